@@ -1,0 +1,150 @@
+#include "platform/CodePage.h"
+
+#include <iconv.h>
+#include <locale.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/Strings.h"
+
+namespace platform {
+
+namespace {
+
+// One iconv descriptor per direction, opened on first use and kept for the
+// process (the program has one thread).
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+  }
+  ~Converter() { ::iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts as much as possible; returns false on the first invalid or
+  // unconvertible input (`in` then points at it).
+  bool Run(const char*& in, size_t& in_left, std::string& out) {
+    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    while (in_left > 0) {
+      char buf[4096];
+      char* o = buf;
+      size_t o_left = sizeof buf;
+      char* i = const_cast<char*>(in);
+      const size_t r = ::iconv(cd_, &i, &in_left, &o, &o_left);
+      out.append(buf, static_cast<size_t>(o - buf));
+      in = i;
+      if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
+    }
+    // Flush any shift state.
+    char buf[64];
+    char* o = buf;
+    size_t o_left = sizeof buf;
+    ::iconv(cd_, nullptr, nullptr, &o, &o_left);
+    out.append(buf, static_cast<size_t>(o - buf));
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+size_t UnitsOfCodePoint(std::u16string_view s, size_t i) {
+  return (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+          s[i + 1] <= 0xDFFF)
+             ? 2
+             : 1;
+}
+
+}  // namespace
+
+std::string UnicodeToAnsi(std::u16string_view text) {
+  static Converter strict(kAnsiCodePage, "UTF-16LE");
+  static Converter best_fit((std::string(kAnsiCodePage) + "//TRANSLIT").c_str(), "UTF-16LE");
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const char* in = reinterpret_cast<const char*>(text.data() + pos);
+    size_t in_left = (text.size() - pos) * 2;
+    const char* start = in;
+    const bool done = strict.Run(in, in_left, out);
+    pos += static_cast<size_t>(in - start) / 2;
+    if (done) break;
+    // One character without an exact counterpart: its best fit, else "?".
+    const size_t units = UnitsOfCodePoint(text, pos);
+    const char* one = reinterpret_cast<const char*>(text.data() + pos);
+    size_t one_left = units * 2;
+    std::string fit;
+    // Transliteration tables come from the locale; C.UTF-8 carries the full set
+    // whatever locale the process runs in.
+    static locale_t translit_locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    const locale_t previous = translit_locale ? ::uselocale(translit_locale) : nullptr;
+    const bool fitted = best_fit.Run(one, one_left, fit) && !fit.empty() && fit != "?";
+    if (previous) ::uselocale(previous);
+    if (fitted) {
+      out += fit;
+    } else {
+      out.push_back('?');
+    }
+    pos += units;
+  }
+  return out;
+}
+
+std::u16string AnsiToUnicode(std::string_view bytes) {
+  static Converter to_utf16("UTF-16LE", kAnsiCodePage);
+  std::u16string out;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const char* in = bytes.data() + pos;
+    size_t in_left = bytes.size() - pos;
+    std::string raw;
+    const bool done = to_utf16.Run(in, in_left, raw);
+    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+      out.push_back(static_cast<char16_t>(static_cast<uint8_t>(raw[i]) |
+                                          (static_cast<uint8_t>(raw[i + 1]) << 8)));
+    }
+    pos = static_cast<size_t>(in - bytes.data());
+    if (done) break;
+    out.push_back(u'\uFFFD');
+    ++pos;
+  }
+  return out;
+}
+
+std::u16string DecodeUtf8Strict(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b0 = static_cast<uint8_t>(s[i]);
+    const int len = b0 < 0x80                ? 1
+                    : (b0 >= 0xC2 && b0 <= 0xDF) ? 2
+                    : (b0 >= 0xE0 && b0 <= 0xEF) ? 3
+                    : (b0 >= 0xF0 && b0 <= 0xF4) ? 4
+                                                 : 0;
+    if (len == 0 || i + len > s.size()) throw EEncodingError();
+    char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (int k = 1; k < len; ++k) {
+      const auto b = static_cast<uint8_t>(s[i + k]);
+      if ((b & 0xC0) != 0x80) throw EEncodingError();
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw EEncodingError();
+    if (cp < 0x10000) {
+      out.push_back(static_cast<char16_t>(cp));
+    } else {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace platform

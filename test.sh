@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds TOVEK and runs every test: first the normal build, then the sanitizer
+# build (clang, AddressSanitizer + UndefinedBehaviorSanitizer) with short fuzz runs.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+
+JOBS=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+echo "== build (RelWithDebInfo)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$JOBS"
+echo "== tests"
+ctest --test-dir build --output-on-failure -j"$JOBS"
+
+echo "== build (sanitizers)"
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTOVEK_SANITIZE=ON -DTOVEK_FUZZ=ON -DTOVEK_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$JOBS"
+echo "== tests (sanitizers)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+
+echo "== fuzzing (a few seconds per target)"
+./scripts/fuzz.sh build-asan 5
+
+echo "== end-to-end (the real window under Xvfb)"
+if [ -x scripts/e2e.sh ]; then ./scripts/e2e.sh build; fi
+echo "all tests passed"

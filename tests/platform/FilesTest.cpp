@@ -1,0 +1,69 @@
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplaceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tovek-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    path_ = platform::FromUtf8((dir_ / "target.bin").string());
+  }
+  void TearDown() override {
+    platform::SetFileFaultHook({});
+    fs::remove_all(dir_);
+  }
+  std::string Content() {
+    auto r = platform::ReadWholeFile(path_);
+    return std::string(r.bytes.begin(), r.bytes.end());
+  }
+  size_t FilesInDir() { return std::distance(fs::directory_iterator(dir_), {}); }
+
+  fs::path dir_;
+  std::u16string path_;
+};
+
+TEST_F(ReplaceFileTest, WritesOwnerOnlyFileAndReplacesOldContent) {
+  ASSERT_EQ(platform::ReplaceFile(path_, "first"), 0);
+  ASSERT_EQ(platform::ReplaceFile(path_, "second"), 0);
+  EXPECT_EQ(Content(), "second");
+  struct stat st {};
+  ASSERT_EQ(::stat(platform::NativePath(path_).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(ReplaceFileTest, FailedStepKeepsFormerFileAndLeavesNoTemporary) {
+  ASSERT_EQ(platform::ReplaceFile(path_, "kept"), 0);
+  for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
+                       platform::FileStep::Flush, platform::FileStep::Rename}) {
+    platform::SetFileFaultHook([failing](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
+    EXPECT_EQ(platform::ReplaceFile(path_, "lost"), ENOSPC);
+    EXPECT_EQ(Content(), "kept");
+    EXPECT_EQ(FilesInDir(), 1u);
+  }
+}
+
+TEST_F(ReplaceFileTest, DirectoryInPlaceOfTargetFails) {
+  fs::create_directory(platform::NativePath(path_));
+  EXPECT_NE(platform::ReplaceFile(path_, "x"), 0);
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(ReplaceFileTest, ReadOfMissingFileReportsErrno) {
+  auto r = platform::ReadWholeFile(path_);
+  EXPECT_EQ(r.error, ENOENT);
+}
+
+}  // namespace

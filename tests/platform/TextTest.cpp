@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/Strings.h"
+
+namespace {
+
+TEST(CodePage, RoundTripsJapaneseAndAscii) {
+  const std::u16string text = u"保存 abc,\"x\" ｶﾅ ～";
+  EXPECT_EQ(platform::AnsiToUnicode(platform::UnicodeToAnsi(text)), text);
+  EXPECT_EQ(platform::UnicodeToAnsi(u"保存"), "\x95\xdb\x91\xb6");
+}
+
+TEST(CodePage, CharactersOutsideBecomeBestFitOrQuestionMark) {
+  EXPECT_EQ(platform::UnicodeToAnsi(u"é€"), "eEUR");
+  // Code page 932 writes the wave dash as the full-width tilde.
+  EXPECT_EQ(platform::AnsiToUnicode(platform::UnicodeToAnsi(u"〜")), u"～");
+  EXPECT_EQ(platform::UnicodeToAnsi(u"\U0001F600x"), "?x");
+  EXPECT_EQ(platform::UnicodeToAnsi(u"\xD800"), "?");  // lone surrogate
+}
+
+TEST(Utf8Strict, RejectsEveryInvalidForm) {
+  for (std::string bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x81",
+                          "\x80", "\xFF"}) {
+    EXPECT_THROW(platform::DecodeUtf8Strict(bad), EEncodingError) << bad;
+  }
+  EXPECT_EQ(platform::DecodeUtf8Strict("a\xE3\x81\x82\xF0\x9F\x98\x80"), u"aあ\U0001F600");
+}
+
+TEST(Exceptions, CarryTheRuntimeTexts) {
+  EXPECT_EQ(EArgumentOutOfRangeException().Message(), u"引数が範囲外です");
+  EXPECT_STREQ(EStringListError(0).what(), "リストのインデックスが範囲を超えています (0)");
+  EXPECT_EQ(EFCreateError(u"/x/a.csv", ENOENT).Message(),
+            u"ファイル \"/x/a.csv\" を作成できません。指定されたファイルが見つかりません。");
+  EXPECT_EQ(EFOpenError(u"/x/a.csv", EACCES).Message(),
+            u"ファイル /x/a.csv は開けません。 アクセスが拒否されました。 ");
+  EXPECT_EQ(EInOutError(EACCES).Message(), u"ファイルへのアクセスが拒否されました");
+  EXPECT_EQ(EInOutError(EIO).Message(), u"I/O エラー 5");
+}
+
+}  // namespace
