@@ -12,7 +12,7 @@ function(tovek_library name dir)
 endfunction()
 
 # tovek_test(NAME DIR LIBS...): one GoogleTest program of every .cpp in DIR,
-# registered with CTest.
+# registered with CTest as one case.
 function(tovek_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
@@ -21,8 +21,10 @@ function(tovek_test name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TOVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # One CTest case per program, so that a fixture made once (a key pair, say)
+  # serves all of its tests.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "TOVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # tovek_link(NAME LIBS...): links a layer to the layers below it.
