@@ -1,0 +1,46 @@
+#include "app/core/Csv.h"
+
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "platform/Strings.h"
+
+namespace {
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+}
+
+void BookToLines(const TEntryBook& book, TLineBuffer& lines) {
+  lines.Clear();
+  for (const auto& entry : book.Entries()) lines.Add(EntryLine(entry));
+}
+
+std::string CsvBytes(const TLineBuffer& lines) {
+  std::string bytes(kBom);
+  for (const auto& line : lines.Lines()) {
+    bytes += platform::ToUtf8(line);
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+void CsvToLines(std::string_view bytes, TLineBuffer& lines) {
+  lines.Clear();
+  if (bytes.starts_with(kBom)) bytes.remove_prefix(kBom.size());
+  lines.SetText(platform::DecodeUtf8Strict(bytes));
+}
+
+void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName) {
+  BookToLines(book, lines);
+  const std::string bytes = CsvBytes(lines);
+  if (const int err = platform::ReplaceFile(fileName, bytes); err != 0) {
+    throw EFCreateError(fileName, err);
+  }
+}
+
+void ReadCsvFile(std::u16string_view fileName, TLineBuffer& lines) {
+  lines.Clear();
+  const platform::ReadResult file = platform::ReadWholeFile(fileName);
+  if (file.error != 0) throw EFOpenError(fileName, file.error);
+  CsvToLines(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
+             lines);
+}

@@ -1,0 +1,25 @@
+// CSV export and import: the vault text's lines in UTF-8, not encrypted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/core/VaultText.h"
+
+// Fills `lines` with the line of every entry, first to last.
+void BookToLines(const TEntryBook& book, TLineBuffer& lines);
+
+// The bytes of a CSV file: EF BB BF, then every line in UTF-8 followed by CR LF.
+std::string CsvBytes(const TLineBuffer& lines);
+
+// Sets `lines` from the bytes of a CSV file: an optional EF BB BF is skipped, the rest
+// is decoded as strict UTF-8 (EEncodingError) and split into lines. On error `lines`
+// is left empty.
+void CsvToLines(std::string_view bytes, TLineBuffer& lines);
+
+// Writes the book to `fileName` (created owner-only, an existing file replaced
+// whole); `lines` then holds the lines written. EFCreateError when it cannot be written.
+void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName);
+
+// Reads `fileName` into `lines` (EFOpenError, EEncodingError).
+void ReadCsvFile(std::u16string_view fileName, TLineBuffer& lines);
