@@ -21,6 +21,7 @@ void WriteStream(std::ostream& aStream, const void* Buf, size_t Count);
 // Zero-fills memory in a way the compiler does not drop.
 void SecureZero(void* Buf, size_t Count);
 
-// Reads the whole of a file into Bytes, refusing files larger than MaxSize (returns
-// false then, without reading). Opening or reading fails with EFOpenError.
-bool ReadFileUpTo(std::u16string_view aFileName, size_t MaxSize, std::vector<uint8_t>& Bytes);
+// Reads the whole of a file into Buf (MaxSize bytes) and sets Count; returns false,
+// without filling Buf, for a file larger than MaxSize. Opening fails with EFOpenError,
+// reading with EInOutError.
+bool ReadFileUpTo(std::u16string_view aFileName, uint8_t* Buf, size_t MaxSize, size_t& Count);

@@ -64,8 +64,8 @@ int EncryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf,
 int DecryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf);
 
 // Encrypts (Encrypt true) or decrypts the rest of InStream, appending to OutStream.
-// Cipher input that is not a whole number of blocks, an empty one included, fails
-// with "RSA decoding error: Block too small" before its last block.
+// Cipher input that is not a whole number of blocks, an empty one included, is
+// refused with "RSA decoding error: Block too small" before anything is decrypted.
 void TransformStream(std::istream& InStream, std::ostream& OutStream, const TLbRSAKey& Key,
                      bool Encrypt);
 // The same on byte strings.

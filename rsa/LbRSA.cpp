@@ -1,0 +1,393 @@
+#include "rsa/LbRSA.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "bigint/LbBigInt.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "platform/OsRandom.h"
+#include "rsa/LbProc.h"
+
+namespace {
+
+constexpr uint8_t kSequenceTag = 0x30;
+// The largest cipher block of any key size.
+constexpr int kMaxBlock = 128;
+
+int KeyBytes(TLbAsymKeySize Size) {
+  return cLbAsymKeyBytes[Size];
+}
+int CipherBlockSize(TLbAsymKeySize Size) {
+  return cRSACipherBlockSize[Size];
+}
+int PlainBlockSize(TLbAsymKeySize Size) {
+  return cRSAPlainBlockSize[Size];
+}
+
+// Zero-fills a block buffer when it goes out of scope.
+template <size_t N>
+struct TWipedBlock {
+  std::array<uint8_t, N> Bytes{};
+  ~TWipedBlock() { SecureZero(Bytes.data(), Bytes.size()); }
+};
+
+}  // namespace
+
+// ---- TLbRSAKey ---------------------------------------------------------------------
+
+TLbRSAKey::TLbRSAKey(TLbAsymKeySize aKeySize)
+    : TLbAsymmetricKey(aKeySize),
+      FModulus(std::make_unique<TLbBigInt>(KeyBytes(aKeySize))),
+      FExponent(std::make_unique<TLbBigInt>(KeyBytes(aKeySize))) {}
+
+// The numbers zero-fill their buffers when released.
+TLbRSAKey::~TLbRSAKey() = default;
+
+void TLbRSAKey::Assign(const TLbAsymmetricKey& aKey) {
+  TLbAsymmetricKey::Assign(aKey);
+  if (&aKey == this) return;
+  if (const auto* rsa = dynamic_cast<const TLbRSAKey*>(&aKey)) {
+    FModulus->Copy(*rsa->FModulus);
+    FExponent->Copy(*rsa->FExponent);
+  }
+}
+
+void TLbRSAKey::Clear() {
+  FModulus->Clear();
+  FExponent->Clear();
+}
+
+std::u16string TLbRSAKey::GetModulusAsString() const {
+  return FModulus->IntStr();
+}
+std::u16string TLbRSAKey::GetExponentAsString() const {
+  return FExponent->IntStr();
+}
+void TLbRSAKey::SetModulusAsString(std::u16string_view Value) {
+  SetNumberFromHex(*FModulus, Value);
+}
+void TLbRSAKey::SetExponentAsString(std::u16string_view Value) {
+  SetNumberFromHex(*FExponent, Value);
+}
+
+void TLbRSAKey::SetNumberFromHex(TLbBigInt& Number, std::u16string_view Value) {
+  const int k = KeyBytes(KeySize());
+  TWipedBlock<kMaxBlock> buf;
+  (void)HexTextToBytes(Value, buf.Bytes.data(), k);
+  Number.CopyBuffer(buf.Bytes.data(), k);
+  Number.Trim();
+}
+
+int TLbRSAKey::EncodeKey(uint8_t* Buf, int Capacity) {
+  TWriteCursor c{Buf, Capacity};
+  WriteIntegerElement(c, *FModulus);
+  WriteIntegerElement(c, *FExponent);
+  const int content = static_cast<int>(c.Pos - Buf);
+  // The sequence header goes in front of both elements: the whole record must fit.
+  if (content <= cLbMaxElementLength && content + (content < 0x80    ? 2
+                                                   : content < 0x100 ? 3
+                                                                     : 4) >
+                                            Capacity)
+    throw Exception("Invalid Asymmetric Key");
+  return WriteHeader(kSequenceTag, Buf, content);
+}
+
+bool TLbRSAKey::DecodeKey(const uint8_t* Buf, int Count) {
+  TReadCursor c{Buf, Count < 0 ? 0 : Count};
+  const uint32_t tag = ReadTag(c);
+  (void)ReadLength(c);  // the integers are read from the bytes that follow, whatever it says
+  if (tag != 16) throw Exception("Invalid RSA Key");
+  ReadIntegerElement(c, *FModulus);
+  ReadIntegerElement(c, *FExponent);
+  return c.Remaining == 0;
+}
+
+// ---- Key pair generation -----------------------------------------------------------
+
+void MakeKeyPair(std::unique_ptr<TLbRSAKey>& PrivateKey, std::unique_ptr<TLbRSAKey>& PublicKey,
+                 TLbAsymKeySize KeySize, uint8_t PrimeTestIterations,
+                 const TLbRSACallback& Callback) {
+  auto new_private = std::make_unique<TLbRSAKey>(KeySize);
+  auto new_public = std::make_unique<TLbRSAKey>(KeySize);
+  PrivateKey = std::move(new_private);
+  PublicKey = std::move(new_public);
+
+  // Working numbers; each zero-fills its buffer when released, also on an exception.
+  const int k = KeyBytes(KeySize);
+  TLbBigInt n(k), phi(k), e(k), d(k);
+  TLbBigInt p(k / 2), q(k / 2);
+
+  bool abort = false;
+  for (;;) {
+    p.RandomPrime(PrimeTestIterations);
+    if (Callback) {
+      Callback(abort);
+      if (abort) return;
+    }
+    q.RandomPrime(PrimeTestIterations);
+    if (Callback) {
+      Callback(abort);
+      if (abort) return;
+    }
+    if (p.Compare(q) == 0) continue;
+    n.Copy(p);
+    n.Multiply(q);
+    p.SubtractByte(1);
+    q.SubtractByte(1);
+    phi.Copy(p);
+    phi.Multiply(q);
+    e.RandomSimplePrime();
+    d.Copy(e);
+    if (!d.ModInv(phi)) continue;
+    PrivateKey->Modulus().Copy(n);
+    PrivateKey->Exponent().Copy(d);
+    PublicKey->Modulus().Copy(n);
+    PublicKey->Exponent().Copy(e);
+    break;
+  }
+}
+
+// ---- Blocks ------------------------------------------------------------------------
+
+void PadBlock(TLbBigInt& Block) {
+  const int capacity = Block.Int().IntBuf.dwLen;
+  if (capacity - Block.Size() < 11) throw Exception("RSA encoding error: too much data for block");
+  Block.AppendByte(0x00);
+  while (capacity - Block.Size() > 2)
+    Block.AppendByte(static_cast<uint8_t>(1 + platform::RandomBelow(253)));
+  Block.AppendByte(0x02);
+  Block.AppendByte(0x00);
+}
+
+void UnpadBlock(TLbBigInt& Block) {
+  const int l = Block.Size();
+  if (l < 11) throw Exception("RSA decoding error: Block too small");
+  if (l > kMaxBlock) throw Exception("RSA decoding error: Block too large");
+  const uint8_t* bytes = Block.IntBuf();
+  if (bytes[l - 1] != 0x01 && bytes[l - 1] != 0x02)
+    throw Exception("RSA decoding error: Invalid block type");
+  int z = l - 2;
+  while (z >= 0 && bytes[z] != 0x00) --z;
+  if (z < 0) throw Exception("RSA decoding error: Invalid block format");
+  TWipedBlock<kMaxBlock> message;
+  std::memcpy(message.Bytes.data(), bytes, static_cast<size_t>(z));
+  Block.CopyBuffer(message.Bytes.data(), z);
+}
+
+void ApplyKey(TLbBigInt& Block, const TLbRSAKey& Key, bool Pad) {
+  if (Pad) PadBlock(Block);
+  const int k = KeyBytes(Key.KeySize());
+  TLbBigInt c(std::max(Block.Size(), 1));
+  c.Copy(Block);
+  int s = c.Size();
+  Block.Clear();
+  TLbBigInt part(k);
+  while (s > 0) {
+    const int l = std::min(s, Key.Modulus().Size());
+    if (l <= 0) throw Exception("No Number");
+    part.CopyLen(c, l);
+    part.PowerAndMod(Key.Exponent(), Key.Modulus());
+    Block.Append(part);
+    s -= l;
+    if (s > 0) c.Shr_(8 * l);
+  }
+  if (Pad) {
+    while (Block.Size() < k) Block.AppendByte(0x00);
+  } else {
+    UnpadBlock(Block);
+  }
+}
+
+int EncryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf, int m) {
+  const int cipher = CipherBlockSize(Key.KeySize());
+  TLbBigInt block(cipher);
+  block.CopyBuffer(InBuf, m);
+  ApplyKey(block, Key, true);
+  if (block.Size() > cipher) throw Exception("OutBlock size too small");
+  return block.ToBuffer(OutBuf, block.Size());
+}
+
+int DecryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf) {
+  const int cipher = CipherBlockSize(Key.KeySize());
+  TLbBigInt block(cipher);
+  block.CopyBuffer(InBuf, cipher);
+  ApplyKey(block, Key, false);
+  if (block.Size() > PlainBlockSize(Key.KeySize())) throw Exception("OutBlock size too small");
+  return block.ToBuffer(OutBuf, block.Size());
+}
+
+namespace {
+
+// The block loop of TransformStream over any source and sink: Read(buf, n) returns
+// the bytes read, Write(buf, n) takes them.
+template <typename Reader, typename Writer>
+void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRSAKey& Key,
+                     bool Encrypt) {
+  const int plain = PlainBlockSize(Key.KeySize());
+  const int cipher = CipherBlockSize(Key.KeySize());
+  const size_t in_len = static_cast<size_t>(Encrypt ? plain : cipher);
+  const size_t out_len = static_cast<size_t>(Encrypt ? cipher : plain);
+  // Cipher text comes in whole blocks; anything else is damaged or foreign data.
+  if (!Encrypt && (InSize == 0 || InSize % in_len != 0))
+    throw Exception("RSA decoding error: Block too small");
+  const uint64_t blocks = InSize == 0 ? 1 : (InSize + in_len - 1) / in_len;
+
+  TWipedBlock<kMaxBlock> in;
+  TWipedBlock<kMaxBlock> out;
+  for (uint64_t i = 0; i + 1 < blocks; ++i) {
+    if (Read(in.Bytes.data(), in_len) != in_len) throw EInOutError(EIO);
+    out.Bytes.fill(0);
+    if (Encrypt)
+      EncryptOneBlock(Key, in.Bytes.data(), out.Bytes.data(), static_cast<int>(in_len));
+    else
+      DecryptOneBlock(Key, in.Bytes.data(), out.Bytes.data());
+    Write(out.Bytes.data(), out_len);
+  }
+  in.Bytes.fill(0);
+  out.Bytes.fill(0);
+  const size_t r = Read(in.Bytes.data(), in_len);
+  int written;
+  if (Encrypt) {
+    written = EncryptOneBlock(Key, in.Bytes.data(), out.Bytes.data(), static_cast<int>(r));
+  } else {
+    if (r != in_len) throw EInOutError(EIO);
+    written = DecryptOneBlock(Key, in.Bytes.data(), out.Bytes.data());
+  }
+  Write(out.Bytes.data(), static_cast<size_t>(written));
+}
+
+}  // namespace
+
+void TransformStream(std::istream& InStream, std::ostream& OutStream, const TLbRSAKey& Key,
+                     bool Encrypt) {
+  const uint64_t size = StreamRemaining(InStream);
+  TransformBlocks(
+      size, [&](uint8_t* buf, size_t n) { return ReadStream(InStream, buf, n); },
+      [&](const uint8_t* buf, size_t n) { WriteStream(OutStream, buf, n); }, Key, Encrypt);
+}
+
+std::vector<uint8_t> TransformBytes(const uint8_t* In, size_t Count, const TLbRSAKey& Key,
+                                    bool Encrypt) {
+  std::vector<uint8_t> out;
+  const int plain = PlainBlockSize(Key.KeySize());
+  const int cipher = CipherBlockSize(Key.KeySize());
+  const size_t blocks = Count == 0 ? 1 : (Count + plain - 1) / plain;
+  out.reserve(Encrypt ? blocks * static_cast<size_t>(cipher) : Count);
+  size_t pos = 0;
+  TransformBlocks(
+      Count,
+      [&](uint8_t* buf, size_t n) {
+        const size_t take = std::min(n, Count - pos);
+        if (take > 0) std::memcpy(buf, In + pos, take);
+        pos += take;
+        return take;
+      },
+      [&](const uint8_t* buf, size_t n) { out.insert(out.end(), buf, buf + n); }, Key, Encrypt);
+  return out;
+}
+
+void TransformFile(std::u16string_view InFile, std::u16string_view OutFile, const TLbRSAKey& Key,
+                   bool Encrypt) {
+  platform::ReadResult in = platform::ReadWholeFile(InFile);
+  if (in.error != 0) throw EFOpenError(InFile, in.error);
+  std::vector<uint8_t> out;
+  try {
+    out = TransformBytes(in.bytes.data(), in.bytes.size(), Key, Encrypt);
+  } catch (...) {
+    SecureZero(in.bytes.data(), in.bytes.size());
+    throw;
+  }
+  SecureZero(in.bytes.data(), in.bytes.size());
+  const int err = platform::ReplaceFile(OutFile, out.data(), out.size());
+  SecureZero(out.data(), out.size());
+  if (err != 0) throw EFCreateError(OutFile, err);
+}
+
+std::vector<uint8_t> TransformArmoured(const std::vector<uint8_t>& In, const TLbRSAKey& Key,
+                                       bool Encrypt) {
+  if (Encrypt) {
+    const std::vector<uint8_t> cipher = TransformBytes(In.data(), In.size(), Key, true);
+    const std::string armour = EncodeBase64(cipher.data(), cipher.size());
+    return std::vector<uint8_t>(armour.begin(), armour.end());
+  }
+  const std::vector<uint8_t> cipher =
+      DecodeBase64(std::string_view(reinterpret_cast<const char*>(In.data()), In.size()));
+  return TransformBytes(cipher.data(), cipher.size(), Key, false);
+}
+
+// ---- TLbRSA ------------------------------------------------------------------------
+
+TLbRSA::TLbRSA(TLBBase* AOwner)
+    : TLbAsymmetricCipher(AOwner),
+      FPrivateKey(std::make_unique<TLbRSAKey>(FKeySize)),
+      FPublicKey(std::make_unique<TLbRSAKey>(FKeySize)),
+      FPrimeTestIterations(20) {}
+
+TLbRSA::~TLbRSA() = default;
+
+void TLbRSA::DecryptFile(std::u16string_view InFile, std::u16string_view OutFile) {
+  TransformFile(InFile, OutFile, *FPrivateKey, false);
+}
+
+void TLbRSA::DecryptStream(std::istream& InStream, std::ostream& OutStream) {
+  TransformStream(InStream, OutStream, *FPrivateKey, false);
+}
+
+std::u16string TLbRSA::DecryptString(const std::u16string& InString) {
+  std::vector<uint8_t> plain = TransformArmoured(TextToBytes(InString), *FPrivateKey, false);
+  std::u16string text = BytesToText(plain);
+  SecureZero(plain.data(), plain.size());
+  return text;
+}
+
+void TLbRSA::EncryptFile(std::u16string_view InFile, std::u16string_view OutFile) {
+  TransformFile(InFile, OutFile, *FPublicKey, true);
+}
+
+void TLbRSA::EncryptStream(std::istream& InStream, std::ostream& OutStream) {
+  TransformStream(InStream, OutStream, *FPublicKey, true);
+}
+
+std::u16string TLbRSA::EncryptString(const std::u16string& InString) {
+  std::vector<uint8_t> plain = TextToBytes(InString);
+  std::vector<uint8_t> armour;
+  try {
+    armour = TransformArmoured(plain, *FPublicKey, true);
+  } catch (...) {
+    SecureZero(plain.data(), plain.size());
+    throw;
+  }
+  SecureZero(plain.data(), plain.size());
+  return BytesToText(armour);
+}
+
+uint32_t TLbRSA::OutBufSizeNeeded(uint32_t InBufSize) {
+  const uint32_t plain = static_cast<uint32_t>(PlainBlockSize(FKeySize));
+  const uint32_t cipher = static_cast<uint32_t>(CipherBlockSize(FKeySize));
+  return (InBufSize / plain + (InBufSize % plain != 0 ? 1 : 0)) * cipher;
+}
+
+void TLbRSA::SetKeySize(TLbAsymKeySize Value) {
+  TLbAsymmetricCipher::SetKeySize(Value);
+  FPublicKey->SetKeySize(Value);
+  FPrivateKey->SetKeySize(Value);
+}
+
+void TLbRSA::GenerateKeyPair() {
+  try {
+    MakeKeyPair(FPrivateKey, FPublicKey, FKeySize, FPrimeTestIterations,
+                [this](bool& Abort) { RSACallback(Abort); });
+  } catch (...) {
+    throw Exception("RSA key pair failure");
+  }
+}
+
+void TLbRSA::RSACallback(bool& Abort) {
+  Abort = false;
+  if (FOnProgress) FOnProgress(this, Abort);
+}

@@ -1,0 +1,178 @@
+#include "rsa/LbUtils.h"
+
+#include <algorithm>
+#include <array>
+#include <istream>
+#include <ostream>
+
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "rsa/LbProc.h"
+
+namespace {
+
+class TAnsiEncoding final : public TEncoding {
+ public:
+  std::vector<uint8_t> GetBytes(std::u16string_view Text) const override {
+    const std::string bytes = platform::UnicodeToAnsi(Text);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }
+  std::u16string GetString(const uint8_t* Bytes, size_t Count) const override {
+    return platform::AnsiToUnicode(std::string_view(reinterpret_cast<const char*>(Bytes), Count));
+  }
+};
+
+int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+constexpr char kBase64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Alphabet values of the characters "+" to "z": -1 for "=", -2 for the rest.
+constexpr std::array<int8_t, 0x7A - 0x2B + 1> MakeDecodeTable() {
+  std::array<int8_t, 0x7A - 0x2B + 1> t{};
+  for (auto& v : t) v = -2;
+  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kBase64Alphabet[i]) - 0x2B] = i;
+  t['=' - 0x2B] = -1;
+  return t;
+}
+constexpr auto kDecodeTable = MakeDecodeTable();
+
+[[noreturn]] void InvalidBase64() {
+  throw Exception("Invalid Base64 Character");
+}
+
+// Value of one armour character; -1 for "=".
+int Base64Value(unsigned char c) {
+  if (c < 0x2B || c > 0x7A) InvalidBase64();
+  const int v = kDecodeTable[c - 0x2B];
+  if (v == -2) InvalidBase64();
+  return v;
+}
+
+// Decodes whole groups of four characters; appends the bytes to Out.
+void DecodeGroups(const unsigned char* In, size_t Count, std::vector<uint8_t>& Out) {
+  if (Count % 4 != 0) InvalidBase64();
+  for (size_t i = 0; i < Count; i += 4) {
+    const int a = Base64Value(In[i]);
+    const int b = Base64Value(In[i + 1]);
+    const int c = Base64Value(In[i + 2]);
+    const int d = Base64Value(In[i + 3]);
+    // "=" fills only the end of a group: never in the first two places.
+    if (a < 0 || b < 0) InvalidBase64();
+    Out.push_back(static_cast<uint8_t>((a << 2) | (b >> 4)));
+    if (c < 0) continue;  // a "=" in third place ends the group after one byte
+    Out.push_back(static_cast<uint8_t>((b << 4) | (c >> 2)));
+    if (d < 0) continue;
+    Out.push_back(static_cast<uint8_t>((c << 6) | d));
+  }
+}
+
+void EncodeGroups(const uint8_t* In, size_t Count, std::string& Out) {
+  size_t i = 0;
+  for (; i + 3 <= Count; i += 3) {
+    const uint32_t v = (uint32_t{In[i]} << 16) | (uint32_t{In[i + 1]} << 8) | In[i + 2];
+    Out.push_back(kBase64Alphabet[(v >> 18) & 63]);
+    Out.push_back(kBase64Alphabet[(v >> 12) & 63]);
+    Out.push_back(kBase64Alphabet[(v >> 6) & 63]);
+    Out.push_back(kBase64Alphabet[v & 63]);
+  }
+  if (i < Count) {
+    const bool two = Count - i == 2;
+    const uint32_t v = (uint32_t{In[i]} << 16) | (two ? uint32_t{In[i + 1]} << 8 : 0);
+    Out.push_back(kBase64Alphabet[(v >> 18) & 63]);
+    Out.push_back(kBase64Alphabet[(v >> 12) & 63]);
+    Out.push_back(two ? kBase64Alphabet[(v >> 6) & 63] : '=');
+    Out.push_back('=');
+  }
+}
+
+// Source pieces: 45 bytes become 60 characters; 88 characters become up to 66 bytes.
+constexpr size_t kEncodePiece = 45;
+constexpr size_t kDecodePiece = 88;
+
+}  // namespace
+
+const TEncoding& TEncoding::ANSI() {
+  static const TAnsiEncoding ansi;
+  return ansi;
+}
+
+bool HexTextToBytes(std::u16string_view Text, uint8_t* Buf, int Count) {
+  if (Count <= 0) return true;
+  std::fill(Buf, Buf + Count, uint8_t{0});
+  const size_t m = std::min(static_cast<size_t>(Count), Text.size());
+  size_t pos = 0;
+  // The next hexadecimal digit of Text, or -1 when none is left.
+  auto next_digit = [&]() {
+    while (pos < Text.size()) {
+      const int v = HexDigitValue(Text[pos++]);
+      if (v >= 0) return v;
+    }
+    return -1;
+  };
+  for (size_t i = 0; i < m; ++i) {
+    const int hi = next_digit();
+    if (hi < 0) return false;
+    const int lo = next_digit();
+    Buf[i] = static_cast<uint8_t>(lo < 0 ? hi : (hi << 4) | lo);
+    if (lo < 0) return i + 1 == m;
+  }
+  return true;
+}
+
+std::u16string BytesToHexText(const uint8_t* Buf, int Count) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  std::u16string text;
+  if (Count <= 0) return text;
+  text.reserve(static_cast<size_t>(Count) * 2);
+  for (int i = 0; i < Count; ++i) {
+    text.push_back(kDigits[Buf[i] >> 4]);
+    text.push_back(kDigits[Buf[i] & 15]);
+  }
+  return text;
+}
+
+std::string EncodeBase64(const uint8_t* Bytes, size_t Count) {
+  std::string out;
+  out.reserve((Count + 2) / 3 * 4);
+  EncodeGroups(Bytes, Count, out);
+  return out;
+}
+
+std::vector<uint8_t> DecodeBase64(std::string_view Text) {
+  std::vector<uint8_t> out;
+  out.reserve(Text.size() / 4 * 3);
+  DecodeGroups(reinterpret_cast<const unsigned char*>(Text.data()), Text.size(), out);
+  return out;
+}
+
+void EncodeBase64Stream(std::istream& Source, std::ostream& Target) {
+  uint8_t piece[kEncodePiece];
+  std::string text;
+  for (;;) {
+    const size_t n = ReadStream(Source, piece, sizeof piece);
+    if (n == 0) break;
+    text.clear();
+    EncodeGroups(piece, n, text);
+    WriteStream(Target, text.data(), text.size());
+    if (n < sizeof piece) break;
+  }
+}
+
+void DecodeBase64Stream(std::istream& Source, std::ostream& Target) {
+  unsigned char piece[kDecodePiece];
+  std::vector<uint8_t> bytes;
+  for (;;) {
+    const size_t n = ReadStream(Source, piece, sizeof piece);
+    if (n == 0) break;
+    bytes.clear();
+    DecodeGroups(piece, n, bytes);
+    WriteStream(Target, bytes.data(), bytes.size());
+    if (n < sizeof piece) break;
+  }
+}
