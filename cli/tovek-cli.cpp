@@ -1,0 +1,300 @@
+// tovek-cli: the account book without a window, for scripting, backup and migration.
+// It works on the program folder of the window (by default the folder of this
+// executable) and never writes a file that the command does not name.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/AccountCore.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "platform/OsRandom.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Strings.h"
+#include "rsa/LbRSA.h"
+
+namespace {
+
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+const char kGeneralHelp[] =
+    "使い方: tovek-cli [--dir DIR] COMMAND [ARGS]\n"
+    "\n"
+    "TOVEK の帳簿 (TOVEK.dic, TOVEK.Pub, TOVEK.Pri) をウィンドウなしで扱います。\n"
+    "既定のフォルダーはこのプログラムのあるフォルダーです。\n"
+    "\n"
+    "コマンド:\n"
+    "  list                     番号とタイトルの一覧\n"
+    "  show INDEX               項目の内容 (パスワードは --show-password のときだけ表示)\n"
+    "  export FILE              帳簿を CSV ファイル (UTF-8) に書き出す\n"
+    "  import FILE              CSV ファイルで帳簿を置き換え、保管ファイルに保存する\n"
+    "  check                    鍵ペア、保管ファイル、項目数を確かめる\n"
+    "  init                     空のフォルダーに鍵ペアを作る (既存のファイルは上書きしない)\n"
+    "\n"
+    "オプション:\n"
+    "  --dir DIR                DIR のファイルを使う\n"
+    "  --help                   この説明 (COMMAND --help でコマンドの説明)\n";
+
+const std::map<std::string, std::string> kCommandHelp = {
+    {"list",
+     "使い方: tovek-cli [--dir DIR] list\n"
+     "\n"
+     "帳簿の各項目の番号 (0 から) とタイトルをタブ区切りで 1 行ずつ表示します。\n"
+     "ファイルは書き込みません。\n"},
+    {"show",
+     "使い方: tovek-cli [--dir DIR] show INDEX [--show-password]\n"
+     "\n"
+     "番号 INDEX の項目の 6 つのフィールドを表示します。パスワードは\n"
+     "--show-password を付けたときだけ表示し、それ以外は ******** と表示します。\n"
+     "ファイルは書き込みません。\n"},
+    {"export",
+     "使い方: tovek-cli [--dir DIR] export FILE\n"
+     "\n"
+     "帳簿を CSV ファイル FILE に書き出します (UTF-8, BOM 付き, 行末 CR LF)。\n"
+     "FILE は所有者だけが読み書きできるファイルとして作成され、既存のファイルは置き換えます。\n"
+     "パスワードも平文で書き出されます。\n"},
+    {"import",
+     "使い方: tovek-cli [--dir DIR] import FILE\n"
+     "\n"
+     "帳簿を CSV ファイル FILE の項目で置き換え、保管ファイル TOVEK.dic に保存します。\n"
+     "すべての行を読み込めたときだけ保存し、それ以外は保管ファイルを変更しません。\n"
+     "鍵ファイルが必要です (init を参照)。\n"},
+    {"check",
+     "使い方: tovek-cli [--dir DIR] check\n"
+     "\n"
+     "鍵ペアがそろって対応していること、保管ファイルを復号できることを確かめ、\n"
+     "項目数を表示します。問題があれば終了コード 1 で終わります。\n"
+     "ファイルは書き込みません。\n"},
+    {"init",
+     "使い方: tovek-cli [--dir DIR] init\n"
+     "\n"
+     "新しい鍵ペアを作り、TOVEK.Pub と TOVEK.Pri を作成します。鍵ファイルか\n"
+     "保管ファイルがすでにあるときは何も書き込まずにエラーで終わります。\n"},
+};
+
+void Out(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+void Out(const std::u16string& text) {
+  Out(platform::ToUtf8(text));
+}
+void Err(const std::string& text) {
+  const std::string line = "tovek-cli: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+struct Args {
+  std::optional<std::string> dir;
+  bool help = false;
+  bool showPassword = false;
+  std::vector<std::string> words;  // the command and its operands
+};
+
+class UsageError {
+ public:
+  explicit UsageError(std::string m) : message(std::move(m)) {}
+  std::string message;
+};
+
+Args Parse(int argc, char** argv) {
+  Args a;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      a.help = true;
+    } else if (arg == "--show-password") {
+      a.showPassword = true;
+    } else if (arg == "--dir") {
+      if (i + 1 >= argc) throw UsageError("--dir にはフォルダーを指定してください");
+      a.dir = argv[++i];
+    } else if (arg.starts_with("--dir=")) {
+      a.dir = std::string(arg.substr(6));
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) a.words.emplace_back(argv[i]);
+    } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
+      throw UsageError("不明なオプション: " + std::string(arg));
+    } else {
+      a.words.emplace_back(arg);
+    }
+  }
+  return a;
+}
+
+std::u16string Folder(const Args& a) {
+  if (!a.dir) return platform::ProgramFolder();
+  std::error_code ec;
+  const auto abs = std::filesystem::absolute(std::filesystem::path(*a.dir), ec);
+  std::u16string folder = platform::FromUtf8(ec ? *a.dir : abs.string());
+  if (!platform::DirectoryExists(folder)) {
+    throw Exception(platform::Format(u"フォルダー \"%s\" がありません。", {folder}));
+  }
+  if (folder.back() != u'/') folder.push_back(u'/');
+  return folder;
+}
+
+void Expect(const Args& a, size_t operands, const char* what) {
+  if (a.words.size() != operands + 1) {
+    throw UsageError(std::string(a.words[0]) + " の引数が違います: " + what);
+  }
+}
+
+// Keys and the whole book, writing nothing.
+void OpenForReading(TAccountCore& core) {
+  core.LoadKeys(TKeyMode::LoadOnly);
+  core.OpenBook();
+}
+
+int List(TAccountCore& core) {
+  OpenForReading(core);
+  for (int i = 0; i < core.IDRec.EntryCount(); ++i) {
+    Out(std::to_string(i) + "\t" + platform::ToUtf8(core.IDRec.GetEntry(i).Title) + "\n");
+  }
+  return 0;
+}
+
+int Show(TAccountCore& core, const std::string& indexText, bool showPassword) {
+  int index = -1;
+  try {
+    size_t used = 0;
+    const long long v = std::stoll(indexText, &used, 10);
+    if (used != indexText.size() || v < -1 || v > 0x7FFFFFFF) throw std::out_of_range("");
+    index = static_cast<int>(v);
+  } catch (const std::logic_error&) {
+    throw UsageError("INDEX には 0 以上の整数を指定してください: " + indexText);
+  }
+  OpenForReading(core);
+  const TIDRec e = core.IDRec.GetEntry(index);
+  Out(u"Title: " + e.Title + u"\n");
+  Out(u"ID:    " + e.ID + u"\n");
+  Out(u"Pass:  " + (showPassword ? e.Pass : std::u16string(u"********")) + u"\n");
+  Out(u"URL:   " + e.URL + u"\n");
+  Out(u"note1: " + e.note1 + u"\n");
+  Out(u"note2: " + e.note2 + u"\n");
+  return 0;
+}
+
+int Export(TAccountCore& core, const std::string& file) {
+  OpenForReading(core);
+  core.ExportCsv(platform::FromUtf8(file));
+  Out(std::to_string(core.IDRec.EntryCount()) + " 件を書き出しました: " + file + "\n");
+  return 0;
+}
+
+int Import(TAccountCore& core, const std::string& file) {
+  core.LoadKeys(TKeyMode::LoadOnly);
+  core.ImportCsv(platform::FromUtf8(file));
+  Out(std::to_string(core.IDRec.EntryCount()) + " 件をインポートし、" +
+      platform::ToUtf8(core.VaultPath()) + " に保存しました\n");
+  return 0;
+}
+
+int Check(TAccountCore& core) {
+  core.LoadKeys(TKeyMode::LoadOnly);
+  TLbRSA& rsa = core.LbRSA1();
+  // The two keys belong together when they share the modulus and a text encrypted
+  // with the public key comes back with the private one.
+  uint8_t probe[16];
+  platform::OsRandomBytes(probe, sizeof probe);
+  std::u16string text = u"check:";
+  for (uint8_t b : probe) text += static_cast<char16_t>(u'A' + (b % 26));
+  bool pairOk = rsa.PublicKey().GetModulusAsString() == rsa.PrivateKey().GetModulusAsString();
+  if (pairOk) {
+    try {
+      pairOk = rsa.DecryptString(rsa.EncryptString(text)) == text;
+    } catch (const Exception&) {
+      pairOk = false;
+    }
+  }
+  if (!pairOk) {
+    throw Exception(platform::Format(u"鍵ファイル \"%s\" と \"%s\" は対になっていません。",
+                                     {core.PublicKeyPath(), core.PrivateKeyPath()}));
+  }
+  Out(u"鍵ペア: OK\n");
+  const bool hasVault = platform::FileExists(core.VaultPath());
+  core.OpenBook();
+  if (hasVault) {
+    Out(u"保管ファイル: OK (" + core.VaultPath() + u")\n");
+  } else {
+    Out(u"保管ファイル: なし (" + core.VaultPath() + u")\n");
+  }
+  Out("項目数: " + std::to_string(core.IDRec.EntryCount()) + "\n");
+  return 0;
+}
+
+int Init(TAccountCore& core) {
+  for (const auto& path : {core.PublicKeyPath(), core.PrivateKeyPath(), core.VaultPath()}) {
+    if (platform::FileExists(path) || platform::DirectoryExists(path)) {
+      throw Exception(platform::Format(
+          u"\"%s\" がすでにあります。init は空のフォルダーでだけ鍵ペアを作ります。", {path}));
+    }
+  }
+  core.LoadKeys(TKeyMode::LoadOrGenerate);
+  Out(u"鍵ペアを作成しました: " + core.PublicKeyPath() + u", " + core.PrivateKeyPath() + u"\n");
+  return 0;
+}
+
+int Run(const Args& a) {
+  if (a.words.empty()) {
+    if (a.help) {
+      Out(std::string(kGeneralHelp));
+      return 0;
+    }
+    throw UsageError("コマンドを指定してください (tovek-cli --help)");
+  }
+  const std::string& cmd = a.words[0];
+  const auto help = kCommandHelp.find(cmd);
+  if (help == kCommandHelp.end()) throw UsageError("不明なコマンド: " + cmd);
+  if (a.help) {
+    Out(help->second);
+    return 0;
+  }
+  if (a.showPassword && cmd != "show") {
+    throw UsageError("--show-password は show でだけ使えます");
+  }
+  TAccountCore core(Folder(a));
+  if (cmd == "list") {
+    Expect(a, 0, "list");
+    return List(core);
+  }
+  if (cmd == "show") {
+    Expect(a, 1, "show INDEX");
+    return Show(core, a.words[1], a.showPassword);
+  }
+  if (cmd == "export") {
+    Expect(a, 1, "export FILE");
+    return Export(core, a.words[1]);
+  }
+  if (cmd == "import") {
+    Expect(a, 1, "import FILE");
+    return Import(core, a.words[1]);
+  }
+  if (cmd == "check") {
+    Expect(a, 0, "check");
+    return Check(core);
+  }
+  Expect(a, 0, "init");
+  return Init(core);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(Parse(argc, argv));
+  } catch (const UsageError& e) {
+    Err(e.message);
+    return kExitUsage;
+  } catch (const Exception& e) {
+    Err(e.what());
+    return kExitError;
+  } catch (const std::exception& e) {
+    Err(e.what());
+    return kExitError;
+  }
+}
