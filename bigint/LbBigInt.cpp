@@ -1,0 +1,469 @@
+#include "bigint/LbBigInt.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bigint/LbLimbs.h"
+#include "platform/Exception.h"
+
+using lbint::limb;
+using lbint::Nat;
+
+namespace {
+
+using Bytes = std::vector<uint8_t, lbint::WipeAlloc<uint8_t>>;
+
+// Allocated bytes for a capacity: whole limbs, at least one.
+size_t AllocBytes(int32_t len) {
+  return len <= 8 ? 8 : ((size_t(len) + 7) / 8) * 8;
+}
+
+// Bytes of a trimmed natural number in trimmed form (zero is one byte).
+int32_t ByteLen(const Nat& v) {
+  if (v.empty()) return 1;
+  int bits = 64 - __builtin_clzll(v.back());
+  return int32_t((v.size() - 1) * 8 + (bits + 7) / 8);
+}
+
+Nat FromByte(uint8_t b) {
+  return b ? Nat(1, b) : Nat();
+}
+
+// a + b for signed magnitudes (sign true = non-negative).
+Nat AddSigned(bool as, const Nat& a, bool bs, const Nat& b, bool* sign) {
+  if (as == bs) {
+    Nat r = lbint::Add(a, b);
+    *sign = as || r.empty();  // a zero sum is non-negative
+    return r;
+  }
+  int c = lbint::Cmp(a, b);
+  if (c == 0) {
+    *sign = true;
+    return Nat();
+  }
+  if (c > 0) {
+    *sign = as;
+    return lbint::Sub(a, b);
+  }
+  *sign = bs;
+  return lbint::Sub(b, a);
+}
+
+}  // namespace
+
+// ---- Buffers and the value record -------------------------------------------------
+
+uint8_t* LbBigIntAccess::Allocate(int32_t len) {
+  size_t limbs = AllocBytes(len) / 8;
+  // Stored as limbs so that the kernels may read them as such; bytes alias freely.
+  return reinterpret_cast<uint8_t*>(new limb[limbs]());
+}
+
+void LbBigIntAccess::Release(uint8_t* p, int32_t len) {
+  if (p == nullptr) return;
+  lbint::Wipe(p, AllocBytes(len));
+  delete[] reinterpret_cast<limb*>(p);
+}
+
+void LbBigIntAccess::Reserve(TLbBigInt& x, int32_t len) {
+  LbInteger& r = x.FI;
+  if (r.IntBuf.pBuf != nullptr ? len <= r.IntBuf.dwLen : len <= 0) return;
+  int32_t cap = std::max(len, r.IntBuf.dwLen);
+  uint8_t* p = Allocate(cap);
+  if (r.IntBuf.pBuf != nullptr) {
+    std::memcpy(p, r.IntBuf.pBuf, size_t(r.dwUsed));
+    Release(r.IntBuf.pBuf, r.IntBuf.dwLen);
+  }
+  r.IntBuf.pBuf = p;
+  r.IntBuf.dwLen = cap;
+}
+
+void LbBigIntAccess::Check(TLbBigInt& x) {
+  LbInteger& r = x.FI;
+  if (r.IntBuf.pBuf == nullptr) throw Exception("Buffer not assigned");
+  if (r.dwUsed <= 0) throw Exception("No Number");
+  while (r.dwUsed > 1 && r.IntBuf.pBuf[r.dwUsed - 1] == 0) --r.dwUsed;
+}
+
+Nat LbBigIntAccess::Value(const TLbBigInt& x) {
+  const LbInteger& r = x.FI;
+  if (r.IntBuf.pBuf == nullptr || r.dwUsed <= 0) return Nat();
+  Nat v((size_t(r.dwUsed) + 7) / 8);
+  std::memcpy(v.data(), r.IntBuf.pBuf, size_t(r.dwUsed));
+  lbint::Norm(v);
+  return v;
+}
+
+Nat LbBigIntAccess::Operand(const TLbBigInt& x) {
+  if (x.FI.IntBuf.pBuf == nullptr || x.FI.dwUsed <= 0) throw Exception("No Number");
+  return Value(x);
+}
+
+void LbBigIntAccess::Take(TLbBigInt& x, const Nat& v, bool sign) {
+  int32_t len = ByteLen(v);
+  LbInteger& r = x.FI;
+  std::memset(r.IntBuf.pBuf, 0, AllocBytes(r.IntBuf.dwLen));
+  r.dwUsed = 0;
+  Reserve(x, len);
+  if (!v.empty()) std::memcpy(r.IntBuf.pBuf, v.data(), size_t(len));
+  r.dwUsed = len;
+  r.bSign = sign;
+}
+
+void LbBigIntAccess::TakeBytes(TLbBigInt& x, const uint8_t* p, int32_t len, bool sign) {
+  LbInteger& r = x.FI;
+  std::memset(r.IntBuf.pBuf, 0, AllocBytes(r.IntBuf.dwLen));
+  r.dwUsed = 0;
+  Reserve(x, len);
+  std::memcpy(r.IntBuf.pBuf, p, size_t(len));
+  r.dwUsed = len;
+  r.bSign = sign;
+}
+
+using A = LbBigIntAccess;
+
+// ---- Construction and state ---------------------------------------------------------
+
+TLbBigInt::TLbBigInt(int32_t ALen) {
+  FI.bSign = true;
+  FI.dwUsed = 0;
+  FI.IntBuf.dwLen = ALen < 1 ? 64 : ALen;
+  FI.IntBuf.pBuf = A::Allocate(FI.IntBuf.dwLen);
+}
+
+TLbBigInt::~TLbBigInt() {
+  A::Release(FI.IntBuf.pBuf, FI.IntBuf.dwLen);
+}
+
+void TLbBigInt::ResetBuffer(int32_t ALen) {
+  A::Release(FI.IntBuf.pBuf, FI.IntBuf.dwLen);
+  FI.IntBuf.pBuf = nullptr;
+  FI.IntBuf.dwLen = 0;
+  FI.dwUsed = 0;
+  FI.bSign = true;
+  if (ALen > 0) {
+    FI.IntBuf.pBuf = A::Allocate(ALen);
+    FI.IntBuf.dwLen = ALen;
+  }
+}
+
+void TLbBigInt::Clear() {
+  if (FI.IntBuf.pBuf != nullptr) std::memset(FI.IntBuf.pBuf, 0, AllocBytes(FI.IntBuf.dwLen));
+  FI.dwUsed = 0;
+  FI.bSign = true;
+}
+
+void TLbBigInt::Trim() {
+  A::Check(*this);
+}
+
+bool TLbBigInt::Sign() {
+  A::Check(*this);
+  return FI.bSign;
+}
+
+void TLbBigInt::SetSign(bool Value) {
+  A::Check(*this);
+  FI.bSign = Value;
+}
+
+std::u16string TLbBigInt::IntStr() const {
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  std::u16string s;
+  if (FI.IntBuf.pBuf == nullptr) return s;
+  s.reserve(size_t(std::max(FI.dwUsed, 0)) * 2);
+  for (int32_t i = 0; i < FI.dwUsed; ++i) {
+    s.push_back(kHex[FI.IntBuf.pBuf[i] >> 4]);
+    s.push_back(kHex[FI.IntBuf.pBuf[i] & 15]);
+  }
+  return s;
+}
+
+// ---- Storing bytes --------------------------------------------------------------------
+
+namespace {
+
+Bytes Snapshot(const void* buf, int32_t len) {
+  if (len <= 0 || buf == nullptr) return Bytes();
+  const uint8_t* p = static_cast<const uint8_t*>(buf);
+  return Bytes(p, p + len);
+}
+
+Bytes SnapshotOf(const TLbBigInt& I) {
+  if (I.IntBuf() == nullptr) return Bytes();
+  return Snapshot(I.IntBuf(), I.Size());
+}
+
+void NeedBuffer(const TLbBigInt& x) {
+  if (x.IntBuf() == nullptr) throw Exception("Buffer not assigned");
+}
+
+}  // namespace
+
+void TLbBigInt::CopyByte(uint8_t b) {
+  CopyBuffer(&b, 1);
+}
+
+void TLbBigInt::CopyWord(uint16_t w) {
+  uint8_t b[2] = {uint8_t(w), uint8_t(w >> 8)};
+  CopyBuffer(b, 2);
+}
+
+void TLbBigInt::CopyDWord(uint32_t d) {
+  uint8_t b[4] = {uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), uint8_t(d >> 24)};
+  CopyBuffer(b, 4);
+}
+
+void TLbBigInt::CopyBuffer(const void* Buf, int32_t BufLen) {
+  Bytes src = Snapshot(Buf, BufLen);
+  Clear();
+  int32_t n = int32_t(src.size());
+  A::Reserve(*this, n);
+  if (n > 0) std::memcpy(FI.IntBuf.pBuf, src.data(), src.size());
+  FI.dwUsed = n;
+}
+
+void TLbBigInt::PrependByte(uint8_t b) {
+  PrependBuffer(&b, 1);
+}
+
+void TLbBigInt::PrependWord(uint16_t w) {
+  uint8_t b[2] = {uint8_t(w), uint8_t(w >> 8)};
+  PrependBuffer(b, 2);
+}
+
+void TLbBigInt::PrependDWord(uint32_t d) {
+  uint8_t b[4] = {uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), uint8_t(d >> 24)};
+  PrependBuffer(b, 4);
+}
+
+void TLbBigInt::PrependBuffer(const void* Buf, int32_t BufLen) {
+  Bytes src = Snapshot(Buf, BufLen);
+  int32_t n = int32_t(src.size());
+  if (n == 0) return;
+  A::Reserve(*this, n);
+  std::memcpy(FI.IntBuf.pBuf, src.data(), src.size());
+  FI.dwUsed = std::max(FI.dwUsed, n);
+}
+
+void TLbBigInt::Prepend(const TLbBigInt& I) {
+  NeedBuffer(*this);
+  Bytes src = SnapshotOf(I);
+  PrependBuffer(src.data(), int32_t(src.size()));
+}
+
+void TLbBigInt::AppendByte(uint8_t b) {
+  A::Reserve(*this, FI.dwUsed + 1);
+  FI.IntBuf.pBuf[FI.dwUsed++] = b;
+}
+
+void TLbBigInt::AppendWord(uint16_t w) {
+  uint8_t b[2] = {uint8_t(w), uint8_t(w >> 8)};
+  AppendBuffer(b, 2);
+}
+
+void TLbBigInt::AppendDWord(uint32_t d) {
+  uint8_t b[4] = {uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), uint8_t(d >> 24)};
+  AppendBuffer(b, 4);
+}
+
+void TLbBigInt::AppendBuffer(const void* Buf, int32_t BufLen) {
+  Bytes src = Snapshot(Buf, BufLen);
+  int32_t n = int32_t(src.size());
+  // Grows with one spare byte.
+  if (FI.dwUsed + n + 1 > FI.IntBuf.dwLen || FI.IntBuf.pBuf == nullptr)
+    A::Reserve(*this, FI.dwUsed + n + 1);
+  if (n > 0) std::memcpy(FI.IntBuf.pBuf + FI.dwUsed, src.data(), src.size());
+  FI.dwUsed += n;
+}
+
+void TLbBigInt::Append(const TLbBigInt& I) {
+  NeedBuffer(*this);
+  Bytes src = SnapshotOf(I);
+  int32_t n = int32_t(src.size());
+  A::Reserve(*this, FI.dwUsed + n);
+  if (n > 0) std::memcpy(FI.IntBuf.pBuf + FI.dwUsed, src.data(), src.size());
+  FI.dwUsed += n;
+}
+
+void TLbBigInt::Copy(const TLbBigInt& I2) {
+  NeedBuffer(*this);
+  Bytes src = SnapshotOf(I2);  // taken first, so that x.Copy(x) keeps x's bytes
+  Clear();
+  int32_t n = int32_t(src.size());
+  A::Reserve(*this, n);
+  if (n > 0) std::memcpy(FI.IntBuf.pBuf, src.data(), src.size());
+  FI.dwUsed = n;
+}
+
+void TLbBigInt::CopyLen(const TLbBigInt& I2, int32_t Len) {
+  NeedBuffer(*this);
+  if (Len < 0) Len = 0;
+  Bytes src = SnapshotOf(I2);
+  if (int32_t(src.size()) > Len) src.resize(size_t(Len));
+  Clear();
+  A::Reserve(*this, Len);
+  if (!src.empty()) std::memcpy(FI.IntBuf.pBuf, src.data(), src.size());
+  FI.dwUsed = Len;
+}
+
+// ---- Reading ------------------------------------------------------------------------
+
+int32_t TLbBigInt::ToBuffer(void* Buf, int32_t BufLen) const {
+  int32_t n = std::max(0, std::min(BufLen, FI.dwUsed));
+  if (n > 0) std::memcpy(Buf, FI.IntBuf.pBuf, size_t(n));
+  return n;
+}
+
+uint8_t TLbBigInt::GetByteValue(int32_t place) {
+  A::Check(*this);
+  if (place < 1 || place > FI.dwUsed) return 0;
+  return FI.IntBuf.pBuf[place - 1];
+}
+
+bool TLbBigInt::GetBit(int32_t bit) {
+  A::Check(*this);
+  if (bit < 0 || bit / 8 >= FI.dwUsed) return false;
+  return (FI.IntBuf.pBuf[bit / 8] >> (bit % 8)) & 1;
+}
+
+bool TLbBigInt::IsZero() {
+  A::Check(*this);
+  return FI.dwUsed == 1 && FI.IntBuf.pBuf[0] == 0;
+}
+
+bool TLbBigInt::IsOne() {
+  A::Check(*this);
+  return FI.dwUsed == 1 && FI.IntBuf.pBuf[0] == 1;
+}
+
+bool TLbBigInt::IsOdd() {
+  A::Check(*this);
+  return (FI.IntBuf.pBuf[0] & 1) != 0;
+}
+
+bool TLbBigInt::IsEven() {
+  return !IsOdd();
+}
+
+int8_t TLbBigInt::Compare(const TLbBigInt& I2) {
+  A::Check(*this);
+  Nat b = A::Operand(I2);
+  if (!FI.bSign) return -1;
+  return int8_t(lbint::Cmp(A::Value(*this), b));
+}
+
+int8_t TLbBigInt::Abs(const TLbBigInt& I2) {
+  A::Check(*this);
+  Nat b = A::Operand(I2);
+  return int8_t(lbint::Cmp(A::Value(*this), b));
+}
+
+// ---- Arithmetic ---------------------------------------------------------------------
+
+void TLbBigInt::Add(const TLbBigInt& I2) {
+  A::Check(*this);
+  Nat b = A::Operand(I2);
+  bool sign;
+  Nat r = AddSigned(FI.bSign, A::Value(*this), true, b, &sign);
+  A::Take(*this, r, sign);
+}
+
+void TLbBigInt::Subtract(const TLbBigInt& I2) {
+  A::Check(*this);
+  Nat b = A::Operand(I2);
+  bool sign;
+  Nat r = AddSigned(FI.bSign, A::Value(*this), false, b, &sign);
+  A::Take(*this, r, sign);
+}
+
+void TLbBigInt::Multiply(const TLbBigInt& I2) {
+  A::Check(*this);
+  Nat b = A::Operand(I2);
+  Nat a = A::Value(*this);
+  Nat r = &I2 == this ? lbint::Mul(a, a) : lbint::Mul(a, b);
+  A::Take(*this, r, r.empty() || FI.bSign);
+}
+
+void TLbBigInt::AddByte(uint8_t b) {
+  A::Check(*this);
+  bool sign;
+  Nat r = AddSigned(FI.bSign, A::Value(*this), true, FromByte(b), &sign);
+  A::Take(*this, r, sign);
+}
+
+void TLbBigInt::SubtractByte(uint8_t b) {
+  A::Check(*this);
+  bool sign;
+  Nat r = AddSigned(FI.bSign, A::Value(*this), false, FromByte(b), &sign);
+  A::Take(*this, r, sign);
+}
+
+void TLbBigInt::MultiplyByte(uint8_t b) {
+  A::Check(*this);
+  Nat r = lbint::Mul(A::Value(*this), FromByte(b));
+  A::Take(*this, r, r.empty() || FI.bSign);
+}
+
+void TLbBigInt::Shl_(int32_t _shl) {
+  A::Check(*this);
+  if (_shl < 1) return;
+  Nat a = A::Value(*this);
+  Nat r = lbint::Shl(a.data(), a.size(), uint64_t(_shl));
+  A::Take(*this, r, r.empty() || FI.bSign);
+}
+
+void TLbBigInt::Shr_(int32_t _shr) {
+  A::Check(*this);
+  if (_shr < 1) return;
+  Nat a = A::Value(*this);
+  Nat r = lbint::Shr(a.data(), a.size(), uint64_t(_shr));
+  A::Take(*this, r, r.empty() || FI.bSign);
+}
+
+namespace {
+
+template <class Op>
+void Bitwise(TLbBigInt& x, const TLbBigInt& I2, Op op) {
+  A::Check(x);
+  Nat b = A::Operand(I2);
+  int32_t n = std::max(x.Size(), b.empty() ? 1 : ByteLen(b));
+  Bytes r(size_t(n), 0);
+  const uint8_t* bb = reinterpret_cast<const uint8_t*>(b.data());
+  size_t bl = b.size() * 8;
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t u = i < x.Size() ? x.IntBuf()[i] : 0;
+    uint8_t v = size_t(i) < bl ? bb[i] : 0;
+    r[size_t(i)] = op(u, v);
+  }
+  A::TakeBytes(x, r.data(), n, true);
+}
+
+}  // namespace
+
+void TLbBigInt::OR_(const TLbBigInt& I2) {
+  Bitwise(*this, I2, [](uint8_t u, uint8_t v) { return uint8_t(u | v); });
+}
+
+void TLbBigInt::XOR_(const TLbBigInt& I2) {
+  Bitwise(*this, I2, [](uint8_t u, uint8_t v) { return uint8_t(u ^ v); });
+}
+
+void TLbBigInt::ReverseBytes() {
+  A::Check(*this);
+  Bytes r(FI.IntBuf.pBuf, FI.IntBuf.pBuf + FI.dwUsed);
+  std::reverse(r.begin(), r.end());
+  A::TakeBytes(*this, r.data(), FI.dwUsed, FI.bSign);
+}
+
+void TLbBigInt::ReverseBits() {
+  A::Check(*this);
+  Bytes r(FI.IntBuf.pBuf, FI.IntBuf.pBuf + FI.dwUsed);
+  std::reverse(r.begin(), r.end());
+  for (uint8_t& c : r) {
+    uint8_t v = 0;
+    for (int k = 0; k < 8; ++k) v = uint8_t(v | (((c >> k) & 1) << (7 - k)));
+    c = v;
+  }
+  A::TakeBytes(*this, r.data(), FI.dwUsed, FI.bSign);
+}

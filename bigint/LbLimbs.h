@@ -1,0 +1,90 @@
+// Internal arithmetic kernels of TLbBigInt: natural numbers as little-endian arrays
+// of 64-bit limbs. The byte magnitude of a TLbBigInt read as limbs is exactly this
+// form (x86-64 is little-endian and the buffers are allocated in whole limbs).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bigint/LbBigInt.h"
+
+namespace lbint {
+
+using limb = uint64_t;
+__extension__ typedef unsigned __int128 dlimb;
+
+// Zero-fills memory in a way the compiler may not drop.
+void Wipe(void* p, size_t n);
+
+// An allocator that zero-fills every block before releasing it, so that working
+// values never leave key bytes behind in freed memory.
+template <class T>
+struct WipeAlloc {
+  using value_type = T;
+  WipeAlloc() = default;
+  template <class U>
+  WipeAlloc(const WipeAlloc<U>&) {}
+  T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* p, size_t n) {
+    Wipe(p, n * sizeof(T));
+    std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const WipeAlloc<U>&) const {
+    return true;
+  }
+};
+
+// A natural number, trimmed: no top zero limbs; zero is the empty vector.
+using Nat = std::vector<limb, WipeAlloc<limb>>;
+
+void Norm(Nat& a);
+size_t NormLen(const limb* a, size_t n);
+int Cmp(const limb* a, size_t an, const limb* b, size_t bn);
+inline int Cmp(const Nat& a, const Nat& b) {
+  return Cmp(a.data(), a.size(), b.data(), b.size());
+}
+
+Nat Add(const limb* a, size_t an, const limb* b, size_t bn);
+// a - b for a >= b; a borrow left over fails with "Subtraction error".
+Nat Sub(const limb* a, size_t an, const limb* b, size_t bn);
+Nat Mul(const limb* a, size_t an, const limb* b, size_t bn);
+inline Nat Add(const Nat& a, const Nat& b) {
+  return Add(a.data(), a.size(), b.data(), b.size());
+}
+inline Nat Sub(const Nat& a, const Nat& b) {
+  return Sub(a.data(), a.size(), b.data(), b.size());
+}
+inline Nat Mul(const Nat& a, const Nat& b) {
+  return Mul(a.data(), a.size(), b.data(), b.size());
+}
+Nat Shl(const limb* a, size_t an, uint64_t bits);
+Nat Shr(const limb* a, size_t an, uint64_t bits);
+
+// Quotient and remainder of n by a non-zero d (either output may be null).
+void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r);
+// x^e mod m for m > 1; x may exceed m. e is given as limbs (any length).
+Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn);
+
+}  // namespace lbint
+
+// The bridge between TLbBigInt's record and the kernels.
+struct LbBigIntAccess {
+  static LbInteger& Rec(TLbBigInt& x) { return x.FI; }
+  // Allocation and release of magnitude buffers (whole limbs, zero-filled; wiped on release).
+  static uint8_t* Allocate(int32_t len);
+  static void Release(uint8_t* p, int32_t len);
+  // Raises the capacity to at least len, keeping the bytes.
+  static void Reserve(TLbBigInt& x, int32_t len);
+  // "Buffer not assigned" / "No Number", then trim.
+  static void Check(TLbBigInt& x);
+  // The magnitude's used bytes as a natural number.
+  static lbint::Nat Value(const TLbBigInt& x);
+  // A checked copy of an operand's magnitude ("No Number" when it holds no value).
+  static lbint::Nat Operand(const TLbBigInt& x);
+  // Replaces the value by a computed result: trimmed v, or exactly len bytes at p.
+  static void Take(TLbBigInt& x, const lbint::Nat& v, bool sign);
+  static void TakeBytes(TLbBigInt& x, const uint8_t* p, int32_t len, bool sign);
+};
