@@ -1,0 +1,160 @@
+#include "app/Toolkit.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyleFactory>
+
+#include "platform/Exception.h"
+
+namespace toolkit {
+
+namespace {
+
+std::function<void(const QString&)>& ErrorHandler() {
+  static std::function<void(const QString&)> handler;
+  return handler;
+}
+TFileDialogFunc& FileDialogSeam() {
+  static TFileDialogFunc seam;
+  return seam;
+}
+TOpenUrlFunc& OpenUrlSeam() {
+  static TOpenUrlFunc seam;
+  return seam;
+}
+TConfirmFunc& ConfirmSeam() {
+  static TConfirmFunc seam;
+  return seam;
+}
+TAskCloseFunc& AskCloseSeam() {
+  static TAskCloseFunc seam;
+  return seam;
+}
+
+QWidget* ActiveOwner() {
+  return QApplication::activeWindow();
+}
+
+}  // namespace
+
+QString ExceptionMessage(const std::exception& e) {
+  if (auto* ex = dynamic_cast<const Exception*>(&e)) {
+    const std::u16string& m = ex->Message();
+    return QString::fromUtf16(m.data(), static_cast<qsizetype>(m.size()));
+  }
+  return QString::fromUtf8(e.what());
+}
+
+void ShowException(const std::exception& e) {
+  const QString message = ExceptionMessage(e);
+  if (ErrorHandler()) {
+    ErrorHandler()(message);
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok,
+                  ActiveOwner());
+  box.exec();
+}
+
+bool RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+    return true;
+  } catch (const std::exception& e) {
+    ShowException(e);
+  }
+  return false;
+}
+
+void SetErrorHandler(std::function<void(const QString&)> handler) {
+  ErrorHandler() = std::move(handler);
+}
+
+bool ApplyStyle(const QString& name) {
+  QFile file(QStringLiteral(":/styles/") + name + QStringLiteral(".qss"));
+  if (!file.open(QIODevice::ReadOnly)) {
+    const QString text = QStringLiteral("スタイル '%1' が見つかりません").arg(name);
+    if (ErrorHandler()) {
+      ErrorHandler()(text);
+    } else {
+      QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text);
+      box.addButton(QStringLiteral("閉じる"), QMessageBox::RejectRole);
+      box.exec();
+    }
+    return false;
+  }
+  // The style sheet draws on the Fusion style, which looks the same on every desktop.
+  if (QStyle* base = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(base);
+  qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+  return true;
+}
+
+void EnsureFonts() {
+  const QString family = QStringLiteral("Tahoma");
+  if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return;
+  // Debian's fonts-wine keeps Tahoma in a folder that fontconfig does not scan.
+  static const char* const kFiles[] = {"/usr/share/wine/fonts/tahoma.ttf",
+                                       "/usr/share/wine/fonts/tahomabd.ttf"};
+  for (const char* file : kFiles) {
+    if (QFileInfo::exists(QString::fromUtf8(file)))
+      QFontDatabase::addApplicationFont(QString::fromUtf8(file));
+  }
+}
+
+std::optional<QString> ExecuteFileDialog(QWidget* owner, TFileDialogKind kind) {
+  if (FileDialogSeam()) return FileDialogSeam()(owner, kind);
+  const QString name = kind == TFileDialogKind::Open ? QFileDialog::getOpenFileName(owner)
+                                                     : QFileDialog::getSaveFileName(owner);
+  if (name.isEmpty()) return std::nullopt;
+  return name;
+}
+
+void SetFileDialogForTests(TFileDialogFunc dialog) {
+  FileDialogSeam() = std::move(dialog);
+}
+
+bool OpenUrl(const QUrl& url) {
+  if (OpenUrlSeam()) return OpenUrlSeam()(url);
+  return QDesktopServices::openUrl(url);
+}
+
+void SetOpenUrlForTests(TOpenUrlFunc open) {
+  OpenUrlSeam() = std::move(open);
+}
+
+bool Confirm(QWidget* owner, const QString& text) {
+  if (ConfirmSeam()) return ConfirmSeam()(owner, text);
+  return QMessageBox::question(owner, QApplication::applicationName(), text,
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text) {
+  if (AskCloseSeam()) return AskCloseSeam()(owner, text);
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                  QMessageBox::NoButton, owner);
+  QPushButton* save = box.addButton(QStringLiteral("保存する"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QStringLiteral("保存しない"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return TCloseAnswer::Save;
+  if (box.clickedButton() == discard) return TCloseAnswer::Discard;
+  return TCloseAnswer::Cancel;
+}
+
+void SetConfirmForTests(TConfirmFunc confirm) {
+  ConfirmSeam() = std::move(confirm);
+}
+void SetAskCloseForTests(TAskCloseFunc ask) {
+  AskCloseSeam() = std::move(ask);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,58 @@
+// The window toolkit's services that the main window leans on: the default error
+// box, the visual style, the fonts, and the replaceable seams (file dialogs,
+// clipboard, URL opening, questions) through which tests drive the window.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace toolkit {
+
+// The default error handler: shows the exception's message in a message box and
+// returns; the application keeps running.
+void ShowException(const std::exception& e);
+// Runs `command`; an exception it raises ends the command and goes to ShowException.
+// Returns false when the command failed.
+bool RunCommand(const std::function<void()>& command);
+// The message of an exception as the error box shows it.
+QString ExceptionMessage(const std::exception& e);
+// Replaces the error box (tests collect the messages); an empty function restores it.
+void SetErrorHandler(std::function<void(const QString&)> handler);
+
+// Applies the named visual style from the program's resources. When it is not
+// found: the error box "スタイル '<name>' が見つかりません" with a Close button,
+// and the default look stays. Returns whether the style was found.
+bool ApplyStyle(const QString& name);
+
+// Makes the fonts of the window available: when no family "Tahoma" is known,
+// loads the one that Debian's fonts-wine package keeps outside fontconfig's folders.
+void EnsureFonts();
+
+// Standard file dialogs (no filter, no title, no default extension). An empty
+// result means the user cancelled.
+enum class TFileDialogKind { Open, Save };
+using TFileDialogFunc = std::function<std::optional<QString>(QWidget* owner, TFileDialogKind kind)>;
+std::optional<QString> ExecuteFileDialog(QWidget* owner, TFileDialogKind kind);
+void SetFileDialogForTests(TFileDialogFunc dialog);
+
+// Opening an address through the desktop's URL handler, as one argument.
+using TOpenUrlFunc = std::function<bool(const QUrl& url)>;
+bool OpenUrl(const QUrl& url);
+void SetOpenUrlForTests(TOpenUrlFunc open);
+
+// Questions to the user.
+enum class TCloseAnswer { Save, Discard, Cancel };
+using TConfirmFunc = std::function<bool(QWidget* owner, const QString& text)>;
+using TAskCloseFunc = std::function<TCloseAnswer(QWidget* owner, const QString& text)>;
+bool Confirm(QWidget* owner, const QString& text);
+TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text);
+void SetConfirmForTests(TConfirmFunc confirm);
+void SetAskCloseForTests(TAskCloseFunc ask);
+
+}  // namespace toolkit

@@ -1,0 +1,20 @@
+// The program entry: no arguments are read.
+#include <QApplication>
+
+#include "app/Toolkit.h"
+#include "app/Unit1.h"
+
+int main(int, char** argv) {
+  // The command line is ignored: the toolkit gets the program's name only.
+  int toolkitArgc = 1;
+  char* toolkitArgv[] = {argv[0], nullptr};
+  QApplication app(toolkitArgc, toolkitArgv);
+  QApplication::setApplicationName(QStringLiteral("TOVEK"));
+  QApplication::setQuitOnLastWindowClosed(true);
+  Q_INIT_RESOURCE(tovek);
+  toolkit::EnsureFonts();
+  toolkit::ApplyStyle(QStringLiteral("Glow"));
+  TForm1 form;
+  form.show();
+  return app.exec();
+}
