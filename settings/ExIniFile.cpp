@@ -112,8 +112,7 @@ void TExIniFile::WriteValue(std::u16string_view Section, std::u16string_view Ide
 std::u16string TExIniFile::ReadFenced(std::u16string_view Section, std::u16string_view Ident,
                                       TFence Mode, std::u16string_view Default) const {
   const TMemIniFile::TEntry* entry = FIniFile->FindEntry(Section, Ident);
-  if (entry == nullptr || entry->Bare) return Wrap(Default, Mode);
-  const std::u16string& text = entry->Value;
+  std::u16string text = entry == nullptr || entry->Bare ? Wrap(Default, Mode) : entry->Value;
   if (text.size() >= 2) {
     const char16_t quote = FFence == fcDoubleQuote ? u'"' : FFence == fcSingleQuote ? u'\'' : 0;
     if (quote != 0 && text.front() == quote && text.back() == quote) {

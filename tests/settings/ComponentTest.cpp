@@ -1,0 +1,240 @@
+// The component's life cycle, base folders, file errors, section operations and
+// the number of file rewrites.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "IniFixture.h"
+#include "platform/SysError.h"
+
+namespace settings_test {
+namespace {
+
+using settings::TExIniFile;
+using settings::TStringList;
+
+std::string Message(const Exception& e) {
+  return e.what();
+}
+
+TEST_F(IniTest, CreateSetsTheDefaults) {
+  TExIniFile ini;
+  EXPECT_EQ(ini.BaseDir(), settings::bdApplication);
+  EXPECT_EQ(ini.FileName(), u"");
+  EXPECT_EQ(ini.Fence(), settings::fcNone);
+  EXPECT_FALSE(ini.CaseSensitive());
+  EXPECT_TRUE(ini.AutoUpdate());
+  EXPECT_EQ(ini.FilePath(), Path16(""));  // bound to the program folder itself
+}
+
+TEST_F(IniTest, LoadedOpensTheExecutablesIniFileOnce) {
+  const std::u16string exe = platform::ExecutablePath();
+  std::u16string name = exe.substr(exe.rfind(u'/') + 1);
+  if (const auto dot = name.rfind(u'.'); dot != std::u16string::npos) name.erase(dot);
+  name += u".ini";
+  Put("[s]\nk=from file\n", platform::ToUtf8(name));
+
+  TExIniFile ini;
+  ini.Loaded();
+  EXPECT_EQ(ini.FileName(), name);
+  EXPECT_EQ(ini.FilePath(), Path16(platform::ToUtf8(name)));
+  EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"from file");
+
+  // All later reads come from memory.
+  Put("[s]\nk=changed\n", platform::ToUtf8(name));
+  EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"from file");
+}
+
+TEST_F(IniTest, LoadedKeepsAStoredFileName) {
+  Put("[s]\nk=1\n", "own.ini");
+  TExIniFile ini;
+  ini.SetFileName(u"own.ini");
+  ini.Loaded();
+  EXPECT_EQ(ini.FileName(), u"own.ini");
+  EXPECT_EQ(ini.ReadInteger(u"s", u"k", 0), 1);
+}
+
+TEST_F(IniTest, ReopeningDropsUnsavedChangesAndCaseSensitivity) {
+  Put("[s]\nk=1\n");
+  auto ini = Open();
+  ini->SetAutoUpdate(false);
+  ini->SetCaseSensitive(true);
+  ini->WriteInteger(u"s", u"k", 2);
+  ini->SetFileName(u"t.ini");
+  EXPECT_FALSE(ini->CaseSensitive());
+  EXPECT_EQ(ini->ReadInteger(u"S", u"K", 0), 1);
+  ini->WriteInteger(u"s", u"k", 3);
+  ini->SetBaseDir(settings::bdApplication);  // reassigning the base folder reopens too
+  EXPECT_EQ(ini->ReadInteger(u"s", u"k", 0), 1);
+}
+
+TEST_F(IniTest, DestroyDoesNotWrite) {
+  {
+    auto ini = Open();
+    ini->SetAutoUpdate(false);
+    ini->WriteString(u"s", u"k", u"v");
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path()));
+  {
+    auto ini = Open();
+    ini->SetAutoUpdate(false);
+    ini->WriteString(u"s", u"k", u"v");
+    ini->UpdateFile();
+  }
+  EXPECT_EQ(Get(), "[s]\r\nk=v\r\n\r\n");
+}
+
+TEST_F(IniTest, BaseFolders) {
+  const std::string config = dir_ + "config";
+  std::filesystem::create_directories(config);
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  Put("[s]\nk=appdata\n", "config/a.ini");
+
+  TExIniFile ini;
+  ini.SetFileName(u"a.ini");
+  ini.SetBaseDir(settings::bdAppData);
+  EXPECT_EQ(ini.FilePath(), Path16("config/a.ini"));
+  EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"appdata");
+  ini.SetBaseDir(settings::bdWindows);
+  EXPECT_EQ(ini.FilePath(), platform::SystemConfigFolder() + u"a.ini");
+  ini.SetBaseDir(settings::bdNone);
+  EXPECT_EQ(ini.FilePath(), u"a.ini");
+  ini.SetBaseDir(settings::bdApplication);
+  EXPECT_EQ(ini.FilePath(), Path16("a.ini"));
+  // A name with a path is used as it is, whatever the base folder.
+  ini.SetBaseDir(settings::bdWindows);
+  ini.SetFileName(Path16("config/a.ini"));
+  EXPECT_EQ(ini.FilePath(), Path16("config/a.ini"));
+  EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"appdata");
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(IniTest, ComponentWithoutFileNameReadsNothingAndCannotWrite) {
+  Put("[s]\nk=1\n");
+  TExIniFile ini;
+  EXPECT_FALSE(ini.SectionExists(u"s"));
+  try {
+    ini.WriteInteger(u"s", u"k", 2);
+    FAIL() << "the folder itself was written";
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(Message(e).find(dir_), std::string::npos) << Message(e);
+  }
+  EXPECT_EQ(ini.ReadInteger(u"s", u"k", 0), 2);  // the change stays in memory
+}
+
+TEST_F(IniTest, FolderInPlaceOfTheFile) {
+  std::filesystem::create_directories(Path());
+  auto ini = Open();  // no error: nothing to read
+  try {
+    ini->WriteString(u"s", u"k", u"kept");
+    FAIL() << "wrote over a folder";
+  } catch (const EFCreateError& e) {
+    const std::string expected = platform::ToUtf8(platform::Format(
+        u"ファイル \"%s\" を作成できません。%s", {Path16(), platform::SysErrorMessage(EISDIR)}));
+    EXPECT_EQ(Message(e), expected);
+  }
+  EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"kept");
+  EXPECT_TRUE(std::filesystem::is_directory(Path()));
+}
+
+TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
+  Put("[s]\nk=old\n");
+  auto ini = Open();
+  platform::SetFileFaultHook(
+      [](platform::FileStep step) { return step == platform::FileStep::Rename ? ENOSPC : 0; });
+  EXPECT_THROW(ini->WriteString(u"s", u"k", u"new"), EFCreateError);
+  EXPECT_EQ(Get(), "[s]\nk=old\n");
+  EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"new");
+  platform::SetFileFaultHook({});
+  ini->UpdateFile();
+  EXPECT_EQ(Get(), "[s]\r\nk=new\r\n\r\n");
+}
+
+TEST_F(IniTest, UnreadableFileRaisesTheOpenErrorAndIsNeverWritten) {
+  // A regular file whose reading fails, whoever runs the test.
+  const std::u16string unreadable = u"/proc/self/mem";
+  TExIniFile ini;
+  try {
+    ini.SetFileName(unreadable);
+    FAIL() << "no open error";
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(Message(e).find("/proc/self/mem"), std::string::npos) << Message(e);
+    EXPECT_NE(Message(e).find("開けません"), std::string::npos) << Message(e);
+  }
+  EXPECT_EQ(ini.ReadString(u"s", u"k", u"def"), u"def");
+  EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), EFOpenError);
+  EXPECT_THROW(ini.UpdateFile(), EFOpenError);
+  EXPECT_FALSE(ini.SectionExists(u"s"));
+  // A later opening of a good file works again.
+  Put("[s]\nk=1\n");
+  ini.SetFileName(Path16());
+  ini.WriteInteger(u"s", u"k", 2);
+  EXPECT_EQ(Get(), "[s]\r\nk=2\r\n\r\n");
+}
+
+TEST_F(IniTest, NewFileIsOwnerOnly) {
+  auto ini = Open();
+  ini->WriteString(u"s", u"k", u"v");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// ---------------------------------------------------------------------------
+// Sections and entries
+
+TEST_F(IniTest, SectionQueries) {
+  Put("[a]\nx=1\nbare\ny=2\n[empty]\n[b]\nz=3\n");
+  auto ini = Open();
+  EXPECT_TRUE(ini->SectionExists(u"EMPTY"));
+  EXPECT_FALSE(ini->SectionExists(u"c"));
+  EXPECT_TRUE(ini->ValueExists(u"a", u"BARE"));
+  EXPECT_TRUE(ini->ValueExists(u"a", u"y"));
+  EXPECT_FALSE(ini->ValueExists(u"a", u"z"));
+  EXPECT_FALSE(ini->ValueExists(u"c", u"x"));
+
+  TStringList list{u"stale"};
+  ini->ReadSection(u"A", list);
+  EXPECT_EQ(list, (TStringList{u"x", u"bare", u"y"}));
+  ini->ReadSection(u"c", list);
+  EXPECT_TRUE(list.empty());
+  ini->ReadSections(list);
+  EXPECT_EQ(list, (TStringList{u"a", u"empty", u"b"}));
+  ini->ReadSectionValues(u"a", list);
+  EXPECT_EQ(list, (TStringList{u"x=1", u"bare", u"y=2"}));
+}
+
+TEST_F(IniTest, EraseSectionAndDeleteKey) {
+  Put("[a]\nk=1\nK=2\nm=3\n[b]\nz=1\n[c]\n");
+  auto ini = Open();
+  ini->DeleteKey(u"a", u"k");  // the later of the two goes
+  EXPECT_EQ(ini->ReadInteger(u"a", u"k", 0), 1);
+  ini->EraseSection(u"B");
+  EXPECT_EQ(Get(), "[a]\r\nk=1\r\nm=3\r\n\r\n[c]\r\n\r\n");
+  EXPECT_FALSE(ini->SectionExists(u"b"));
+  ini->WriteInteger(u"b", u"n", 5);  // a new section goes after the last one
+  EXPECT_EQ(Get(), "[a]\r\nk=1\r\nm=3\r\n\r\n[c]\r\n\r\n[b]\r\nn=5\r\n\r\n");
+  EXPECT_EQ(ini->ReadInteger(u"c", u"x", 9), 9);
+}
+
+TEST_F(IniTest, EveryWriteRewritesTheFile) {
+  auto ini = Open();
+  ini->WriteString(u"s", u"k", u"v");
+  CountRewrites();
+  ini->WriteString(u"s", u"k", u"v");  // unchanged value
+  EXPECT_EQ(rewrites_, 1);
+  ini->EraseSection(u"nothing");
+  ini->DeleteKey(u"s", u"nothing");
+  EXPECT_EQ(rewrites_, 3);
+  ini->SetAutoUpdate(false);
+  ini->WriteString(u"s", u"k", u"w");
+  ini->EraseSection(u"s");
+  EXPECT_EQ(rewrites_, 3);
+  ini->UpdateFile();
+  EXPECT_EQ(rewrites_, 4);
+  EXPECT_EQ(Get(), "");
+}
+
+}  // namespace
+}  // namespace settings_test

@@ -1,0 +1,65 @@
+// A temporary program folder per test, and helpers to look at the files in it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Strings.h"
+#include "settings/ExIniFile.h"
+
+namespace settings_test {
+
+class IniTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tovek-ini-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = std::string(pattern) + "/";
+    platform::SetProgramFolderForTests(platform::FromUtf8(dir_));
+  }
+  void TearDown() override {
+    platform::SetFileFaultHook({});
+    platform::SetProgramFolderForTests({});
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::string Path(const std::string& name = "t.ini") const { return dir_ + name; }
+  std::u16string Path16(const std::string& name = "t.ini") const {
+    return platform::FromUtf8(Path(name));
+  }
+  void Put(const std::string& bytes, const std::string& name = "t.ini") const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name = "t.ini") const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A component opened on t.ini in the program folder, as the window has it.
+  std::unique_ptr<settings::TExIniFile> Open(const std::u16string& name = u"t.ini") const {
+    auto ini = std::make_unique<settings::TExIniFile>();
+    ini->SetFileName(name);
+    return ini;
+  }
+  // Counts the file rewrites from now on.
+  void CountRewrites() {
+    rewrites_ = 0;
+    platform::SetFileFaultHook([this](platform::FileStep step) {
+      if (step == platform::FileStep::Open) ++rewrites_;
+      return 0;
+    });
+  }
+
+  std::string dir_;
+  int rewrites_ = 0;
+};
+
+}  // namespace settings_test
