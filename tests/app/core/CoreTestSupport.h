@@ -1,0 +1,103 @@
+// Temporary program folders and key pairs shared by the core tests. Key generation
+// costs time, so each pair is made once per test program and copied.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "app/core/AccountCore.h"
+#include "platform/Strings.h"
+
+namespace coretest {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tovek_core_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    FPath = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(FPath, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return FPath; }
+  fs::path operator/(const std::string& name) const { return FPath / name; }
+  // The folder as the core takes it: UTF-16, ending with "/".
+  std::u16string Folder() const { return platform::FromUtf8(FPath.string() + "/"); }
+
+ private:
+  fs::path FPath;
+};
+
+inline std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline unsigned Mode(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+inline std::u16string U(const fs::path& p) {
+  return platform::FromUtf8(p.string());
+}
+
+// A folder holding a generated key pair (pair 0 or pair 1), made once.
+inline const TempDir& KeyPairFolder(int which) {
+  static std::unique_ptr<TempDir> folders[2];
+  auto& f = folders[which];
+  if (!f) {
+    f = std::make_unique<TempDir>();
+    TAccountCore core(f->Folder());
+    core.LoadKeys(TKeyMode::LoadOrGenerate);
+  }
+  return *f;
+}
+
+// Copies the key files of pair `which` into `dir`.
+inline void CopyKeys(const TempDir& dir, int which = 0) {
+  for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
+    fs::copy_file(KeyPairFolder(which) / name, dir / name, fs::copy_options::overwrite_existing);
+  }
+}
+
+// A program folder with pair 0 and a core whose keys are loaded and book opened.
+struct Folder {
+  Folder() {
+    CopyKeys(dir);
+    core = std::make_unique<TAccountCore>(dir.Folder());
+    core->LoadKeys(TKeyMode::LoadOnly);
+    core->OpenBook();
+  }
+  // A new core on the same folder, as at the next start.
+  std::unique_ptr<TAccountCore> Reopen() const {
+    auto next = std::make_unique<TAccountCore>(dir.Folder());
+    next->LoadKeys(TKeyMode::LoadOnly);
+    next->OpenBook();
+    return next;
+  }
+  fs::path Vault() const { return dir / "TOVEK.dic"; }
+
+  TempDir dir;
+  std::unique_ptr<TAccountCore> core;
+};
+
+}  // namespace coretest

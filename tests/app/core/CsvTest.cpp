@@ -1,0 +1,151 @@
+// CSV export and import through the core: bytes written, the import's errors and what
+// each leaves behind in the book and the vault.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "app/core/Csv.h"
+#include "platform/Exception.h"
+
+namespace {
+
+using namespace coretest;
+
+TIDRec All(const std::u16string& v) {
+  return TIDRec{v, v, v, v, v, v, 0};
+}
+
+// A folder whose vault holds one saved entry.
+struct Saved : Folder {
+  Saved() {
+    core->IDRec.AddEntry(All(u"saved"));
+    core->SaveVault();
+    vault = ReadFile(Vault());
+  }
+  std::u16string Csv(const std::string& bytes) {
+    WriteFile(dir / "in.csv", bytes);
+    return U(dir / "in.csv");
+  }
+  std::string vault;
+};
+
+TEST(CsvExport, Bytes) {
+  Folder f;
+  f.core->ExportCsv(U(f.dir / "empty.csv"));
+  EXPECT_EQ(ReadFile(f.dir / "empty.csv"), "\xEF\xBB\xBF");
+  EXPECT_EQ(Mode(f.dir / "empty.csv"), 0600u);
+
+  f.core->IDRec.AddEntry(TIDRec{u"t", u"", u"", u"", u"", u""});
+  f.core->IDRec.AddEntry(TIDRec{u"日本", u"a,b", u"\"pw", u"u\"v", u"", u"\U0001F600"});
+  f.core->ExportCsv(U(f.dir / "out.csv"));
+  EXPECT_EQ(ReadFile(f.dir / "out.csv"),
+            "\xEF\xBB\xBFt,,,,,\r\n"
+            "\xE6\x97\xA5\xE6\x9C\xAC,\"a,b\",\"\"\"pw\",u\"v,,\xF0\x9F\x98\x80\r\n");
+  EXPECT_EQ(f.core->Smemo.Count(), 2);
+  EXPECT_FALSE(fs::exists(f.Vault()));  // the export saves nothing
+}
+
+TEST(CsvExport, CannotCreate) {
+  Saved f;
+  const std::u16string target = U(f.dir / "missing" / "out.csv");
+  try {
+    f.core->ExportCsv(target);
+    ADD_FAILURE();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message().rfind(u"ファイル \"" + target + u"\" を作成できません。", 0), 0u);
+  }
+  EXPECT_EQ(f.core->IDRec.EntryCount(), 1);
+  EXPECT_EQ(ReadFile(f.Vault()), f.vault);
+}
+
+TEST(CsvImport, ReplacesBookAndSaves) {
+  Saved f;
+  const std::string body = "a,b,c,d,e,f\r\n\"x,y\",\"\"\"q\",,,,\n日本,1,2,3,4,5,6,7\r";
+  for (const std::string& bytes : {"\xEF\xBB\xBF" + body, body}) {
+    f.core->ImportCsv(f.Csv(bytes));
+    const std::vector<TIDRec> expect = {TIDRec{u"a", u"b", u"c", u"d", u"e", u"f"},
+                                        TIDRec{u"x,y", u"\"q", u"", u"", u"", u""},
+                                        TIDRec{u"日本", u"1", u"2", u"3", u"4", u"5"}};
+    EXPECT_EQ(f.core->IDRec.Entries(), expect);
+    EXPECT_EQ(f.Reopen()->IDRec.Entries(), expect);  // the vault holds the imported book
+    EXPECT_FALSE(f.core->Modified());
+  }
+  // An exported empty book imports to an empty book and saves an empty vault.
+  f.core->ImportCsv(f.Csv("\xEF\xBB\xBF"));
+  EXPECT_EQ(f.core->IDRec.EntryCount(), 0);
+  EXPECT_EQ(ReadFile(f.Vault()).size(), 88u);
+}
+
+TEST(CsvImport, ExportImportRoundTrip) {
+  Folder f;
+  std::u16string ascii;
+  for (char16_t c = 0x20; c < 0x7F; ++c) ascii.push_back(c);
+  for (const auto& e :
+       {All(ascii), All(u","), All(u"\""), All(u"\"\","), All(u"\U0001F600 é"), TIDRec{}})
+    f.core->IDRec.AddEntry(e);
+  const auto book = f.core->IDRec.Entries();
+  f.core->ExportCsv(U(f.dir / "x.csv"));
+  f.core->ImportCsv(U(f.dir / "x.csv"));
+  EXPECT_EQ(f.core->IDRec.Entries(), book);
+}
+
+TEST(CsvImport, Failures) {
+  struct Case {
+    const char* name;
+    std::string bytes;        // empty name: no file at all
+    int entries;              // in the book afterwards
+    const char16_t* message;  // exact message, or nullptr
+  };
+  const std::vector<Case> cases = {
+      {"invalid UTF-8", "a,b,c,d,e,f\r\n\x93\xFA,,,,,\r\n", 0,
+       u"Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"},
+      {"overlong form", "\xC0\xAF,,,,,\r\n", 0, nullptr},
+      {"two line breaks at the end", "a,b,c,d,e,f\r\ng,h,i,j,k,l\r\n\r\n", 2,
+       u"リストのインデックスが範囲を超えています (0)"},
+      {"short line", "a,b,c,d,e,f\nx,y,z\n", 1, u"リストのインデックスが範囲を超えています (3)"},
+      {"missing file", "", 0, nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Saved f;
+    std::u16string file = k.bytes.empty() ? U(f.dir / "nothing.csv") : f.Csv(k.bytes);
+    try {
+      f.core->ImportCsv(file);
+      ADD_FAILURE() << "imported";
+    } catch (const Exception& e) {
+      if (k.message) {
+        EXPECT_EQ(e.Message(), k.message);
+      }
+      if (k.bytes.empty()) {
+        EXPECT_EQ(e.Message().rfind(u"ファイル " + file + u" は開けません。 ", 0), 0u);
+      }
+    }
+    EXPECT_EQ(f.core->IDRec.EntryCount(), k.entries);
+    EXPECT_EQ(ReadFile(f.Vault()), f.vault);  // the vault is not saved
+    EXPECT_FALSE(f.core->BookComplete());
+    EXPECT_THROW(f.core->SaveVault(), ESaveRefused);
+    EXPECT_EQ(ReadFile(f.Vault()), f.vault);
+    // A successful import lifts the refusal.
+    f.core->ImportCsv(f.Csv("n,,,,,\r\n"));
+    EXPECT_TRUE(f.core->BookComplete());
+    f.core->IDRec.AddEntry(All(u"more"));
+    f.core->SaveVault();
+    EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 2);
+  }
+}
+
+TEST(CsvImport, RefusedWithoutKeys) {
+  TempDir dir;
+  CopyKeys(dir);
+  fs::remove(dir / "TOVEK.Pub");
+  WriteFile(dir / "in.csv", "a,b,c,d,e,f\r\n");
+  TAccountCore core(dir.Folder());
+  EXPECT_THROW(core.LoadKeys(TKeyMode::LoadOrGenerate), EKeyFileError);
+  core.IDRec.AddEntry(All(u"kept"));
+  EXPECT_THROW(core.ImportCsv(U(dir / "in.csv")), ESaveRefused);
+  EXPECT_EQ(core.IDRec.EntryCount(), 1);
+  EXPECT_FALSE(fs::exists(dir / "TOVEK.dic"));
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Start-up: key files loaded or generated, lone key files reported with nothing
+// written, the program folder used whatever the current directory, and the order of
+// the steps with an error stopping the rest.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "CoreTestSupport.h"
+#include "platform/Exception.h"
+#include "rsa/LbRSA.h"
+
+namespace {
+
+using namespace coretest;
+
+std::map<std::string, std::string> Snapshot(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    files[e.path().filename().string()] = e.is_regular_file() ? ReadFile(e.path()) : "<dir>";
+  }
+  return files;
+}
+
+TEST(StartUp, BothKeyFilesMissingGeneratesAPair) {
+  TempDir dir;
+  TAccountCore core(dir.Folder());
+  core.StartUp();
+  EXPECT_TRUE(core.KeysLoaded());
+  EXPECT_TRUE(core.BookComplete());
+  EXPECT_EQ(core.IDRec.EntryCount(), 0);
+  const auto files = Snapshot(dir);
+  ASSERT_EQ(files.size(), 2u);  // the key files only; no vault yet
+  EXPECT_EQ(Mode(dir / "TOVEK.Pub"), 0600u);
+  EXPECT_EQ(Mode(dir / "TOVEK.Pri"), 0600u);
+  // The stored pair is the one in use: a vault saved now opens at the next start.
+  core.IDRec.AddEntry(TIDRec{u"t", u"i", u"p", u"u", u"1", u"2"});
+  core.SaveVault();
+  TAccountCore next(dir.Folder());
+  next.StartUp();
+  EXPECT_EQ(next.IDRec.Entries(), core.IDRec.Entries());
+  EXPECT_EQ(Snapshot(dir).at("TOVEK.Pri"), files.at("TOVEK.Pri"));  // not generated again
+}
+
+TEST(StartUp, LoneKeyFileIsReportedAndNothingWritten) {
+  for (const char* present : {"TOVEK.Pri", "TOVEK.Pub"}) {
+    SCOPED_TRACE(present);
+    const std::string missing = std::string(present) == "TOVEK.Pri" ? "TOVEK.Pub" : "TOVEK.Pri";
+    TempDir dir;
+    CopyKeys(dir);
+    fs::remove(dir / missing);
+    WriteFile(dir / "TOVEK.dic", "vault under the former pair");
+    const auto before = Snapshot(dir);
+    for (auto mode : {TKeyMode::LoadOrGenerate, TKeyMode::LoadOnly}) {
+      TAccountCore core(dir.Folder());
+      bool settingsLoaded = false;
+      try {
+        core.StartUp([&] { settingsLoaded = true; }, mode);
+        ADD_FAILURE() << "started";
+      } catch (const EKeyFileError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find((dir / missing).string()), std::string::npos) << text;
+        EXPECT_NE(text.find("見つかりません"), std::string::npos) << text;
+      }
+      EXPECT_FALSE(settingsLoaded);  // an error stops the later steps
+      EXPECT_FALSE(core.KeysLoaded());
+      EXPECT_THROW(core.SaveVault(), ESaveRefused);
+      EXPECT_EQ(Snapshot(dir), before);
+    }
+  }
+}
+
+TEST(StartUp, LoadOnlyNeverGenerates) {
+  TempDir dir;
+  TAccountCore core(dir.Folder());
+  EXPECT_THROW(core.LoadKeys(TKeyMode::LoadOnly), EKeyFileError);
+  EXPECT_TRUE(Snapshot(dir).empty());
+}
+
+TEST(StartUp, KeyFileThatCannotBeCreated) {
+  TempDir dir;
+  fs::create_directory(dir / "TOVEK.Pri");  // not a file, so neither key file exists
+  TAccountCore core(dir.Folder());
+  EXPECT_THROW(core.LoadKeys(TKeyMode::LoadOrGenerate), EFCreateError);
+  EXPECT_FALSE(core.KeysLoaded());
+  // The public key file made just before is removed again; the directory stays.
+  const auto files = Snapshot(dir);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.begin()->second, "<dir>");
+}
+
+TEST(StartUp, OtherCurrentDirectory) {
+  Folder f;
+  f.core->IDRec.AddEntry(TIDRec{u"t", u"", u"", u"", u"", u""});
+  f.core->SaveVault();
+  const auto before = Snapshot(f.dir);
+  TempDir elsewhere;
+  CopyKeys(elsewhere, 1);  // a foreign pair in the current directory must not be used
+  const auto cwd = fs::current_path();
+  fs::current_path(elsewhere.path());
+  TAccountCore core(f.dir.Folder());
+  std::vector<std::string> steps;
+  core.StartUp([&] { steps.push_back("settings"); });
+  fs::current_path(cwd);
+  EXPECT_EQ(steps.size(), 1u);
+  EXPECT_EQ(core.IDRec.Entries(), f.core->IDRec.Entries());
+  EXPECT_EQ(Snapshot(f.dir), before);
+  EXPECT_EQ(Snapshot(elsewhere).size(), 2u);
+}
+
+TEST(StartUp, DefaultFolderIsTheProgramFolder) {
+  TAccountCore core;
+  ASSERT_FALSE(core.apath.empty());
+  EXPECT_EQ(core.apath.back(), u'/');
+  EXPECT_EQ(core.VaultPath(), core.apath + u"TOVEK.dic");
+}
+
+TEST(StartUp, ModifiedFollowsLoadAndSave) {
+  Folder f;
+  EXPECT_FALSE(f.core->Modified());
+  f.core->IDRec.AddEntry(TIDRec{});
+  EXPECT_TRUE(f.core->Modified());
+  f.core->SaveVault();
+  EXPECT_FALSE(f.core->Modified());
+  f.core->IDRec.MoveEntry(0, 0);  // no change
+  EXPECT_FALSE(f.core->Modified());
+  EXPECT_FALSE(f.Reopen()->Modified());
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The vault file: round trips through the cipher, the last line, damaged and foreign
+// vaults, and the former vault kept whole when a save fails or is refused.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "app/core/Vault.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "rsa/LbRSA.h"
+
+namespace {
+
+using namespace coretest;
+
+TIDRec All(const std::u16string& v) {
+  return TIDRec{v, v, v, v, v, v, 0};
+}
+
+std::vector<TIDRec> Tricky() {
+  std::u16string ascii;
+  for (char16_t c = 0x20; c < 0x7F; ++c) ascii.push_back(c);
+  return {TIDRec{u"only title", u"", u"", u"", u"", u""},
+          TIDRec{},
+          All(ascii),
+          All(u"a,b"),
+          All(u"\"q"),
+          All(u"\""),
+          All(u"\",\"\","),
+          TIDRec{u"日本語", u"ユーザー", u"パスワード①", u"https://例え.jp/", u"メモ、", u"ｶﾅ"}};
+}
+
+TEST(Vault, RoundTrips) {
+  Folder f;
+  EXPECT_TRUE(f.core->BookComplete());
+  // An empty book still writes one cipher block: 88 Base64 characters, no line end.
+  f.core->SaveVault();
+  const std::string empty = ReadFile(f.Vault());
+  EXPECT_EQ(empty.size(), 88u);
+  EXPECT_EQ(empty.substr(86), "==");
+  EXPECT_EQ(Mode(f.Vault()), 0600u);
+  EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 0);
+
+  for (const auto& e : Tricky()) f.core->IDRec.AddEntry(e);
+  f.core->SaveVault();
+  const std::string armour = ReadFile(f.Vault());
+  EXPECT_EQ(armour.find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(f.Reopen()->IDRec.Entries(), f.core->IDRec.Entries());
+}
+
+TEST(Vault, CharacterOutsideTheCodePage) {
+  Folder f;
+  const std::u16string outside = u"a\u00E9\u0100\U0001F600z";  // é and Ā and an emoji
+  const std::u16string replaced = platform::AnsiToUnicode(platform::UnicodeToAnsi(outside));
+  ASSERT_NE(replaced, outside);
+  f.core->IDRec.AddEntry(All(outside));
+  f.core->SaveVault();
+  EXPECT_EQ(f.core->IDRec.GetEntry(0), All(outside));  // unchanged in memory
+  EXPECT_EQ(f.Reopen()->IDRec.GetEntry(0), All(replaced));
+}
+
+TEST(Vault, OnlyTheLastLineCounts) {
+  Folder f;
+  f.core->IDRec.AddEntry(All(u"x"));
+  f.core->SaveVault();
+  const std::string armour = ReadFile(f.Vault());
+  for (const std::string& content :
+       {"junk\r\n" + armour, "junk\nmore junk\r" + armour, armour + "\r\n", "\n" + armour + "\n"}) {
+    WriteFile(f.Vault(), content);
+    EXPECT_EQ(f.Reopen()->IDRec.Entries(), f.core->IDRec.Entries());
+  }
+  EXPECT_EQ(LastLine("a\r\nb\r\n\r\n"), "");
+  EXPECT_EQ(LastLine(""), "");
+  EXPECT_EQ(LastLine("a\rb"), "b");
+  EXPECT_EQ(LastLine("a\n\r"), "");
+  // A last line that is not the armour fails.
+  WriteFile(f.Vault(), armour + "\r\njunk");
+  TAccountCore next(f.dir.Folder());
+  next.LoadKeys(TKeyMode::LoadOnly);
+  EXPECT_THROW(next.OpenBook(), Exception);
+}
+
+// Vaults that do not load: the book stays empty, the line buffer as it was, and
+// saving is refused so the vault file is not overwritten.
+TEST(Vault, UnreadableVaults) {
+  Folder source;
+  source.core->IDRec.AddEntry(All(u"secret"));
+  source.core->SaveVault();
+  const std::string good = ReadFile(source.Vault());
+  std::string damaged = good;
+  damaged[10] = '!';  // below "+"
+
+  struct Case {
+    const char* name;
+    std::string content;
+    int keyPair;
+    const char* message;  // nullptr: any of the cipher's errors
+  };
+  const std::vector<Case> cases = {
+      {"another key pair", good, 1, nullptr},
+      {"zero bytes", "", 0, "RSA decoding error: Block too small"},
+      {"damaged Base64", damaged, 0, "Invalid Base64 Character"},
+      {"cut short", good.substr(0, 40), 0, nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    CopyKeys(dir, k.keyPair);
+    WriteFile(dir / "TOVEK.dic", k.content);
+    TAccountCore core(dir.Folder());
+    core.LoadKeys(TKeyMode::LoadOnly);
+    core.Smemo.Add(u"kept");
+    try {
+      core.OpenBook();
+      ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+      if (k.message) {
+        EXPECT_STREQ(e.what(), k.message);
+      }
+    }
+    EXPECT_EQ(core.IDRec.EntryCount(), 0);
+    EXPECT_EQ(core.Smemo.Lines(), std::vector<std::u16string>{u"kept"});
+    EXPECT_FALSE(core.BookComplete());
+    core.IDRec.AddEntry(All(u"new"));
+    EXPECT_THROW(core.SaveVault(), ESaveRefused);
+    EXPECT_EQ(ReadFile(dir / "TOVEK.dic"), k.content);
+  }
+}
+
+TEST(Vault, MissingVaultIsNoError) {
+  Folder f;
+  EXPECT_FALSE(fs::exists(f.Vault()));
+  f.core->Smemo.Add(u"kept");
+  f.core->LoadVault();
+  EXPECT_EQ(f.core->Smemo.Count(), 1);
+  EXPECT_TRUE(f.core->BookComplete());
+}
+
+TEST(Vault, FailedSaveKeepsTheFormerVault) {
+  Folder f;
+  f.core->IDRec.AddEntry(All(u"first"));
+  f.core->SaveVault();
+  const std::string before = ReadFile(f.Vault());
+  f.core->IDRec.AddEntry(All(u"second"));
+  for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
+                       platform::FileStep::Flush, platform::FileStep::Rename}) {
+    platform::SetFileFaultHook([&](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
+    EXPECT_THROW(f.core->SaveVault(), EInOutError);
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(ReadFile(f.Vault()), before);
+    EXPECT_TRUE(f.core->Modified());
+  }
+  // Nothing but the three files is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator{}), 3);
+  // A directory in the vault's place: the save fails and the directory stays.
+  TempDir other;
+  CopyKeys(other);
+  fs::create_directory(other / "TOVEK.dic");
+  TAccountCore core(other.Folder());
+  core.LoadKeys(TKeyMode::LoadOnly);
+  core.OpenBook();
+  EXPECT_THROW(core.SaveVault(), EInOutError);
+  EXPECT_TRUE(fs::is_directory(other / "TOVEK.dic"));
+  // After the failures a save goes through.
+  f.core->SaveVault();
+  EXPECT_FALSE(f.core->Modified());
+  EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 2);
+}
+
+TEST(Vault, LineThatStopsLoadingRefusesSaving) {
+  Folder f;
+  f.core->IDRec.AddEntry(All(u"a"));
+  f.core->IDRec.AddEntry(All(u"b"));
+  f.core->SaveVault();
+  // A vault whose second line has too few fields (as an older program could write).
+  const std::u16string text = u"a,a,a,a,a,a\r\nb,b\r\nc,c,c,c,c,c\r\n";
+  const std::string armour = platform::UnicodeToAnsi(f.core->LbRSA1().EncryptString(text));
+  WriteFile(f.Vault(), armour);
+  TAccountCore next(f.dir.Folder());
+  next.LoadKeys(TKeyMode::LoadOnly);
+  try {
+    next.OpenBook();
+    ADD_FAILURE();
+  } catch (const EStringListError& e) {
+    EXPECT_STREQ(e.what(), "リストのインデックスが範囲を超えています (2)");
+  }
+  EXPECT_EQ(next.IDRec.EntryCount(), 1);
+  EXPECT_FALSE(next.BookComplete());
+  try {
+    next.SaveVault();
+    ADD_FAILURE();
+  } catch (const ESaveRefused& e) {
+    EXPECT_NE(std::string(e.what()).find("保存できません"), std::string::npos);
+  }
+  EXPECT_EQ(ReadFile(f.Vault()), armour);
+}
+
+}  // namespace
