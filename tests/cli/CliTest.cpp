@@ -1,0 +1,263 @@
+// tovek-cli, run as a program on temporary folders: every command and its errors.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int rc = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tovek_cli_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path operator/(const std::string& n) const { return path / n; }
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(path)) m[e.path().filename()] = ReadFile(e.path());
+    return m;
+  }
+  fs::path path;
+};
+
+Result RunCli(const std::vector<std::string>& args) {
+  TempDir io;
+  const std::string outPath = io / "out", errPath = io / "err";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(TOVEK_CLI_PATH)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TOVEK_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Result r;
+  r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  return r;
+}
+
+Result Cli(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--dir", dir.path.string()});
+  return RunCli(args);
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A folder made by init, with a vault imported from two entries.
+struct Book {
+  Book() {
+    EXPECT_EQ(Cli(dir, {"init"}).rc, 0);
+    WriteFile(dir / "in.csv",
+              "\xEF\xBB\xBF"
+              "a,ida,pwa,ua,1,2\r\n\"x,y\",idx,\"\"\"p\",ux,,\r\n");
+    const Result r = Cli(dir, {"import", (dir / "in.csv").string()});
+    EXPECT_EQ(r.rc, 0) << r.err;
+  }
+  TempDir dir;
+};
+
+TEST(Cli, Help) {
+  Result r = RunCli({"--help"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_TRUE(Has(r.out, "使い方"));
+  for (const char* cmd : {"list", "show", "export", "import", "check", "init"}) {
+    r = RunCli({cmd, "--help"});
+    EXPECT_EQ(r.rc, 0) << cmd;
+    EXPECT_TRUE(Has(r.out, std::string("tovek-cli [--dir DIR] ") + cmd)) << r.out;
+  }
+}
+
+TEST(Cli, UsageErrors) {
+  TempDir dir;
+  for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                {"frobnicate"},
+                                                                {"list", "extra"},
+                                                                {"show"},
+                                                                {"show", "x1"},
+                                                                {"export"},
+                                                                {"import", "a", "b"},
+                                                                {"list", "--bogus"},
+                                                                {"list", "--show-password"},
+                                                                {"--dir"}}) {
+    const Result r = args.empty() || args[0] == "--dir" ? RunCli(args) : Cli(dir, args);
+    EXPECT_EQ(r.rc, 2) << (args.empty() ? "" : args[0]);
+    EXPECT_TRUE(Has(r.err, "tovek-cli: ")) << r.err;
+  }
+  EXPECT_TRUE(dir.Files().empty());
+}
+
+TEST(Cli, InitNeverOverwrites) {
+  TempDir dir;
+  Result r = Cli(dir, {"init"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  auto files = dir.Files();
+  ASSERT_EQ(files.size(), 2u);
+  for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
+    EXPECT_EQ(fs::status(dir / name).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
+  r = Cli(dir, {"init"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.err, "TOVEK.Pub")) << r.err;
+  EXPECT_EQ(dir.Files(), files);
+
+  TempDir withVault;
+  WriteFile(withVault / "TOVEK.dic", "old");
+  EXPECT_EQ(Cli(withVault, {"init"}).rc, 1);
+  EXPECT_EQ(withVault.Files().size(), 1u);
+
+  EXPECT_EQ(RunCli({"--dir", (dir / "missing").string(), "init"}).rc, 1);
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST(Cli, ReadingCommandsWriteNothing) {
+  TempDir empty;
+  for (const char* cmd : {"list", "check"}) {
+    const Result r = Cli(empty, {cmd});
+    EXPECT_EQ(r.rc, 1) << cmd;
+    EXPECT_TRUE(Has(r.err, "TOVEK.Pub")) << r.err;
+  }
+  EXPECT_EQ(Cli(empty, {"show", "0"}).rc, 1);
+  EXPECT_TRUE(empty.Files().empty());
+
+  // A lone key file is reported by name, and nothing is written.
+  TempDir lone;
+  ASSERT_EQ(Cli(lone, {"init"}).rc, 0);
+  fs::remove(lone / "TOVEK.Pri");
+  const auto before = lone.Files();
+  for (const char* cmd : {"list", "check"}) {
+    const Result r = Cli(lone, {cmd});
+    EXPECT_EQ(r.rc, 1) << cmd;
+    EXPECT_TRUE(Has(r.err, "TOVEK.Pri")) << r.err;
+  }
+  EXPECT_EQ(Cli(lone, {"init"}).rc, 1);  // a key file is already there
+  WriteFile(lone / "in.csv", "a,b,c,d,e,f\r\n");
+  EXPECT_EQ(Cli(lone, {"import", (lone / "in.csv").string()}).rc, 1);
+  fs::remove(lone / "in.csv");
+  EXPECT_EQ(lone.Files(), before);
+}
+
+TEST(Cli, ListShowCheck) {
+  Book b;
+  const auto before = b.dir.Files();
+  Result r = Cli(b.dir, {"list"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "0\ta\n1\tx,y\n");
+
+  r = Cli(b.dir, {"show", "1"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_TRUE(Has(r.out, "Title: x,y\n"));
+  EXPECT_TRUE(Has(r.out, "Pass:  ********\n"));
+  EXPECT_FALSE(Has(r.out, "\"p"));
+  r = Cli(b.dir, {"show", "1", "--show-password"});
+  EXPECT_TRUE(Has(r.out, "Pass:  \"p\n")) << r.out;
+  for (const char* bad : {"2", "-1"}) {
+    r = Cli(b.dir, {"show", bad});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "tovek-cli: 引数が範囲外です\n");
+  }
+
+  r = Cli(b.dir, {"check"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "鍵ペア: OK"));
+  EXPECT_TRUE(Has(r.out, "項目数: 2"));
+  EXPECT_EQ(b.dir.Files(), before);
+}
+
+TEST(Cli, CheckFindsFaults) {
+  Book b;
+  TempDir other;
+  ASSERT_EQ(Cli(other, {"init"}).rc, 0);
+  // Keys that do not belong together.
+  const std::string pri = ReadFile(b.dir / "TOVEK.Pri");
+  fs::copy_file(other / "TOVEK.Pri", b.dir / "TOVEK.Pri", fs::copy_options::overwrite_existing);
+  Result r = Cli(b.dir, {"check"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.err, "対になっていません")) << r.err;
+  WriteFile(b.dir / "TOVEK.Pri", pri);
+  // A damaged vault.
+  std::string vault = ReadFile(b.dir / "TOVEK.dic");
+  vault[5] = ' ';
+  WriteFile(b.dir / "TOVEK.dic", vault);
+  r = Cli(b.dir, {"check"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "tovek-cli: Invalid Base64 Character\n");
+  EXPECT_EQ(Cli(b.dir, {"list"}).rc, 1);
+}
+
+TEST(Cli, ExportAndImport) {
+  Book b;
+  Result r = Cli(b.dir, {"export", (b.dir / "out.csv").string()});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(ReadFile(b.dir / "out.csv"), ReadFile(b.dir / "in.csv"));
+  r = Cli(b.dir, {"export", (b.dir / "no" / "out.csv").string()});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.err, "を作成できません。")) << r.err;
+
+  // A failed import leaves the vault as it was.
+  const std::string vault = ReadFile(b.dir / "TOVEK.dic");
+  WriteFile(b.dir / "bad.csv", "q,w,e,r,t,y\r\n\r\n");
+  r = Cli(b.dir, {"import", (b.dir / "bad.csv").string()});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "tovek-cli: リストのインデックスが範囲を超えています (0)\n");
+  WriteFile(b.dir / "bad.csv", "\xFF,,,,,\r\n");
+  EXPECT_EQ(Cli(b.dir, {"import", (b.dir / "bad.csv").string()}).rc, 1);
+  r = Cli(b.dir, {"import", (b.dir / "none.csv").string()});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.err, "は開けません。")) << r.err;
+  EXPECT_EQ(ReadFile(b.dir / "TOVEK.dic"), vault);
+
+  WriteFile(b.dir / "new.csv", "n,,,,,\n");
+  EXPECT_EQ(Cli(b.dir, {"import", (b.dir / "new.csv").string()}).rc, 0);
+  EXPECT_EQ(Cli(b.dir, {"list"}).out, "0\tn\n");
+}
+
+TEST(Cli, DefaultFolderIsItsOwn) {
+  const std::string own = fs::path(TOVEK_CLI_PATH).parent_path().string();
+  const Result r = RunCli({"check"});
+  EXPECT_TRUE(Has(r.out + r.err, own + "/TOVEK.")) << r.out << r.err;
+}
+
+}  // namespace
