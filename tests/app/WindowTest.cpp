@@ -1,0 +1,748 @@
+// TForm1 driven on Qt's offscreen platform, each test in a fresh program folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+#include "app/Toolkit.h"
+#include "app/Unit1.h"
+#include "app/core/AccountCore.h"
+#include "platform/Files.h"
+#include "platform/ProgramFolder.h"
+
+namespace {
+
+QString gKeyFolder;  // a key pair made once for the whole program
+
+const QString kOutOfRange = QStringLiteral("引数が範囲外です");
+
+TIDRec Entry(const char* title, const char* id, const char* pass, const char* url,
+             const char* n1 = "", const char* n2 = "") {
+  TIDRec e;
+  e.Title = U16FromQString(QString::fromUtf8(title));
+  e.ID = U16FromQString(QString::fromUtf8(id));
+  e.Pass = U16FromQString(QString::fromUtf8(pass));
+  e.URL = U16FromQString(QString::fromUtf8(url));
+  e.note1 = U16FromQString(QString::fromUtf8(n1));
+  e.note2 = U16FromQString(QString::fromUtf8(n2));
+  return e;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    Folder = FDir.path() + QLatin1Char('/');
+    QFile::copy(gKeyFolder + QStringLiteral("TOVEK.Pub"), Folder + QStringLiteral("TOVEK.Pub"));
+    QFile::copy(gKeyFolder + QStringLiteral("TOVEK.Pri"), Folder + QStringLiteral("TOVEK.Pri"));
+    platform::SetProgramFolderForTests(U16FromQString(Folder));
+    toolkit::SetErrorHandler([this](const QString& m) { Messages.push_back(m); });
+    toolkit::SetOpenUrlForTests([this](const QUrl& u) {
+      Opened.push_back(u);
+      return true;
+    });
+    toolkit::SetConfirmForTests([this](QWidget*, const QString&) {
+      ++Confirmations;
+      return ConfirmAnswer;
+    });
+    toolkit::SetAskCloseForTests([this](QWidget*, const QString&) {
+      ++CloseQuestions;
+      return CloseAnswer;
+    });
+    toolkit::SetFileDialogForTests(
+        [this](QWidget*, toolkit::TFileDialogKind) { return DialogAnswer; });
+    const QString exe = QStringFromU16(platform::ExecutablePath());
+    IniPath = Folder + QFileInfo(exe).completeBaseName() + QStringLiteral(".ini");
+  }
+
+  void TearDown() override {
+    if (Form) {
+      CloseAnswer = toolkit::TCloseAnswer::Discard;
+      Form->close();
+      Form.reset();
+    }
+    toolkit::SetErrorHandler({});
+    toolkit::SetOpenUrlForTests({});
+    toolkit::SetConfirmForTests({});
+    toolkit::SetAskCloseForTests({});
+    toolkit::SetFileDialogForTests({});
+    platform::SetProgramFolderForTests({});
+  }
+
+  // A vault holding `entries`, written under the folder's key pair.
+  void MakeVault(const std::vector<TIDRec>& entries) {
+    TAccountCore core(U16FromQString(Folder));
+    core.LoadKeys(TKeyMode::LoadOnly);
+    core.OpenBook();
+    for (const TIDRec& e : entries) core.IDRec.AddEntry(e);
+    core.SaveVault();
+  }
+  std::vector<TIDRec> VaultEntries() {
+    TAccountCore core(U16FromQString(Folder));
+    core.LoadKeys(TKeyMode::LoadOnly);
+    core.OpenBook();
+    return core.IDRec.Entries();
+  }
+  void WriteIni(const char* text) { WriteFile(IniPath, QByteArray(text)); }
+
+  TForm1& Start() {
+    Form = std::make_unique<TForm1>();
+    return *Form;
+  }
+  TForm1& StartShown() {
+    Start();
+    Form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    return *Form;
+  }
+  // The user selects item i with the mouse or the keyboard: the click event runs.
+  void UserSelect(int i) { Form->ListBox1->setCurrentRow(i); }
+  QStringList ListTexts() const {
+    QStringList texts;
+    for (int i = 0; i < Form->ListBox1->count(); ++i) texts << Form->ListBox1->item(i)->text();
+    return texts;
+  }
+  QStringList BookTitles() const {
+    QStringList titles;
+    for (const TIDRec& e : Form->Core()->IDRec.Entries()) titles << QStringFromU16(e.Title);
+    return titles;
+  }
+  QPoint ItemCenter(int i) const {
+    return Form->ListBox1->visualItemRect(Form->ListBox1->item(i)).center();
+  }
+
+  QTemporaryDir FDir;
+  QString Folder;
+  QString IniPath;
+  std::unique_ptr<TForm1> Form;
+  std::vector<QString> Messages;
+  std::vector<QUrl> Opened;
+  int Confirmations = 0;
+  bool ConfirmAnswer = false;
+  int CloseQuestions = 0;
+  toolkit::TCloseAnswer CloseAnswer = toolkit::TCloseAnswer::Cancel;
+  std::optional<QString> DialogAnswer;
+};
+
+const std::vector<TIDRec> kThree = {
+    Entry("Alpha", "alice", "pa55", "https://alpha.example/", "n1a", "n2a"),
+    Entry("Beta", "bob", "secret", "", "n1b", "n2b"),
+    Entry("ガンマ", "凛", "パス", "gamma.example.jp", "", "")};
+
+// ---- Layout, fonts, style ---------------------------------------------------------------
+
+TEST_F(WindowTest, FirstStartDefaults) {
+  TForm1& f = Start();
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("TOVEK"));
+  EXPECT_EQ(f.size(), QSize(410, 446));
+  EXPECT_EQ(f.PixelsPerInch(), 96);
+  EXPECT_EQ(f.ListBox1Width(), 170);
+  EXPECT_EQ(f.ListBox1->geometry(), QRect(0, 0, 170, 446));
+  EXPECT_EQ(f.PageControl1->geometry(), QRect(173, 0, 237, 446));
+  EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet1);
+  EXPECT_TRUE(f.MaskCheck->isChecked());
+  for (QLineEdit* e :
+       {f.PassView, f.Note1View, f.Note2View, f.PassEdit, f.Note1Edit, f.Note2Edit}) {
+    EXPECT_EQ(e->echoMode(), QLineEdit::Password) << e->objectName().toStdString();
+    EXPECT_EQ(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e), 'x');
+  }
+  for (QLineEdit* e : {f.IDView, f.IDEdit, f.URLView, f.URLEdit, f.TitleEdit})
+    EXPECT_EQ(e->echoMode(), QLineEdit::Normal);
+  EXPECT_FALSE(f.TopCheck->isChecked());
+  EXPECT_FALSE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(f.TrackBar1->value(), 8);
+  EXPECT_EQ(f.ListBox1FontSize(), 8);
+  EXPECT_EQ(f.ScaleComboBox->currentIndex(), 0);
+  EXPECT_EQ(f.ScaleComboBox->currentText(), QStringLiteral("100%"));
+  EXPECT_TRUE(f.GoURLBtn->isEnabled());
+  EXPECT_EQ(f.ListBox1->count(), 0);
+  // Nothing but the settings is written until the window closes.
+  EXPECT_FALSE(QFile::exists(Folder + QStringLiteral("TOVEK.dic")));
+  EXPECT_FALSE(QFile::exists(IniPath));
+}
+
+TEST_F(WindowTest, ControlsSitAtTheirDesignRectanglesAndFollowTheAnchors) {
+  TForm1& f = StartShown();
+  EXPECT_EQ(f.IDView->geometry(), QRect(16, 62, 145, 21));
+  EXPECT_EQ(f.CopyPassBtn->geometry(), QRect(167, 106, 49, 25));
+  EXPECT_EQ(f.GoURLBtn->geometry(), QRect(167, 244, 49, 25));
+  EXPECT_EQ(f.URLEdit->geometry(), QRect(15, 252, 193, 21));
+  EXPECT_EQ(f.SpinButton1->geometry(), QRect(71, 350, 41, 41));
+  EXPECT_EQ(f.TrackBar1->geometry(), QRect(24, 184, 150, 41));
+  EXPECT_EQ(f.Label9->pos(), QPoint(19, 233));
+  EXPECT_EQ(f.TitleLabel->pos(), QPoint(16, 14));
+  // Wider window: views and edits stretch, the copy buttons keep their distance to the
+  // right edge, the other controls stay.
+  f.resize(510, 446);
+  EXPECT_EQ(f.IDView->geometry(), QRect(16, 62, 245, 21));
+  EXPECT_EQ(f.CopyIDBtn->geometry(), QRect(267, 60, 48, 25));
+  EXPECT_EQ(f.TitleEdit->geometry(), QRect(16, 22, 293, 21));
+  EXPECT_EQ(f.AddBtn->geometry(), QRect(16, 288, 49, 25));
+  EXPECT_EQ(f.MaskCheck->geometry(), QRect(24, 16, 97, 17));
+  // A wider list gives the page control less room.
+  f.SetListBox1Width(270);
+  EXPECT_EQ(f.PageControl1->geometry(), QRect(273, 0, 237, 446));
+  EXPECT_EQ(f.IDView->geometry(), QRect(16, 62, 145, 21));
+}
+
+TEST_F(WindowTest, TabOrdersAreTheDesignedOnes) {
+  TForm1& f = Start();
+  auto chain = [](QWidget* from, int n) {
+    QStringList names;
+    QWidget* w = from;
+    for (int i = 0; i < n; ++i, w = w->nextInFocusChain()) {
+      while (w->focusPolicy() == Qt::NoFocus || !w->objectName().size()) w = w->nextInFocusChain();
+      names << w->objectName();
+    }
+    return names.join(QLatin1Char(' '));
+  };
+  EXPECT_EQ(chain(f.IDView, 10),
+            QStringLiteral("IDView PassView URLView Note1View Note2View GoURLBtn CopyIDBtn "
+                           "CopyPassBtn CopyNote1Btn CopyNote2Btn"));
+  EXPECT_EQ(chain(f.SaveBtn, 11), QStringLiteral("SaveBtn TitleEdit IDEdit PassEdit URLEdit "
+                                                 "Note1Edit Note2Edit AddBtn DelBtn EditBtn "
+                                                 "SpinButton1"));
+  EXPECT_EQ(chain(f.MaskCheck, 6),
+            QStringLiteral("MaskCheck TopCheck ImportBtn ExportBtn TrackBar1 ScaleComboBox"));
+}
+
+TEST_F(WindowTest, FontsAreTahomaAndTheTitleIs19PixelsHigh) {
+  TForm1& f = Start();
+  EXPECT_EQ(QFontInfo(f.font()).family(), QStringLiteral("Tahoma"));
+  EXPECT_DOUBLE_EQ(f.font().pointSizeF(), 8.0);
+  EXPECT_DOUBLE_EQ(f.TitleLabel->font().pointSizeF() * 96 / 72, 19.0);
+  // The Japanese captions have a font that covers them.
+  const QString text = f.Label14->text() + f.Label15->text() + f.AddBtn->text();
+  const QFontMetrics metrics(f.Label14->font());
+  for (QChar c : text) EXPECT_TRUE(metrics.inFontUcs4(c.unicode())) << int(c.unicode());
+}
+
+TEST_F(WindowTest, MissingStyleShowsTheErrorAndKeepsTheDefaultLook) {
+  EXPECT_FALSE(toolkit::ApplyStyle(QStringLiteral("Nope")));
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], QStringLiteral("スタイル 'Nope' が見つかりません"));
+}
+
+TEST_F(WindowTest, ScaleItemsGiveTheirPixelsPerInch) {
+  struct Case {
+    int index, ppi;
+    QSize client;
+    int listWidth;
+    QRect idView;
+  };
+  const Case cases[] = {
+      {0, 96, {410, 446}, 170, {16, 62, 145, 21}},
+      {1, 125, {534, 581}, 221, {21, 81, 189, 27}},  // 125, not 120: 130.2 % of 96
+      {2, 144, {615, 669}, 255, {24, 93, 217, 32}},
+      {3, 168, {718, 781}, 298, {28, 109, 254, 37}},
+      {4, 192, {820, 892}, 340, {32, 124, 290, 42}},
+  };
+  for (const Case& c : cases) {
+    TForm1& f = StartShown();
+    SCOPED_TRACE(c.ppi);
+    f.ScaleComboBox->setCurrentIndex(c.index);
+    f.ScaleComboBoxChange();
+    EXPECT_EQ(f.PixelsPerInch(), c.ppi);
+    EXPECT_EQ(f.size(), c.client);
+    EXPECT_EQ(f.ListBox1Width(), c.listWidth);
+    EXPECT_EQ(f.IDView->geometry(), c.idView);
+    EXPECT_NEAR(f.font().pointSizeF(), 8.0 * c.ppi / 96, 1e-9);
+    EXPECT_NEAR(f.ListBox1->font().pointSizeF(), 8.0 * c.ppi / 96, 1e-9);
+    EXPECT_EQ(f.ListBox1FontSize(), 8);
+    // Back to 100 %: the designed size whatever the scale was.
+    f.ScaleComboBox->setCurrentIndex(0);
+    f.ScaleComboBoxChange();
+    EXPECT_EQ(f.PixelsPerInch(), 96);
+    EXPECT_NEAR(f.size().width(), 410, 1);
+    // No item selected: nothing happens.
+    f.ScaleComboBox->setCurrentIndex(-1);
+    f.ScaleComboBoxChange();
+    EXPECT_EQ(f.PixelsPerInch(), 96);
+    Form->close();
+    Form.reset();
+  }
+}
+
+TEST_F(WindowTest, TrackBarSetsTheListFont) {
+  TForm1& f = Start();
+  f.TrackBar1->setValue(20);
+  EXPECT_EQ(f.ListBox1FontSize(), 20);
+  EXPECT_DOUBLE_EQ(f.ListBox1->font().pointSizeF(), 20.0);
+  f.TrackBar1->setValue(99);
+  EXPECT_EQ(f.ListBox1FontSize(), 20);
+  f.TrackBar1->setValue(6);
+  EXPECT_DOUBLE_EQ(f.ListBox1->font().pointSizeF(), 6.0);
+}
+
+// ---- Handlers --------------------------------------------------------------------------
+
+TEST_F(WindowTest, ListClickShowsTheEntryAndGoFollowsItsUrl) {
+  MakeVault(kThree);
+  TForm1& f = Start();
+  EXPECT_EQ(ListTexts(), BookTitles());
+  // Go before any selection.
+  f.GoURLBtn->click();
+  EXPECT_EQ(Messages, std::vector<QString>{kOutOfRange});
+  EXPECT_TRUE(Opened.empty());
+  Messages.clear();
+
+  UserSelect(1);  // no URL
+  EXPECT_EQ(f.IDView->text(), QStringLiteral("bob"));
+  EXPECT_EQ(f.PassView->text(), QStringLiteral("secret"));
+  EXPECT_EQ(f.Note1View->text(), QStringLiteral("n1b"));
+  EXPECT_EQ(f.Note2Edit->text(), QStringLiteral("n2b"));
+  EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("Beta"));
+  EXPECT_EQ(f.TitleLabel->text(), QStringLiteral("Beta"));
+  EXPECT_FALSE(f.GoURLBtn->isEnabled());
+  UserSelect(0);
+  EXPECT_TRUE(f.GoURLBtn->isEnabled());
+  f.GoURLBtn->click();
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0], QUrl(QStringLiteral("https://alpha.example/")));
+  UserSelect(2);  // a bare host name opens as a web address, at once
+  f.GoURLBtn->click();
+  ASSERT_EQ(Opened.size(), 2u);
+  EXPECT_EQ(Opened[1], QUrl(QStringLiteral("http://gamma.example.jp")));
+  EXPECT_EQ(Confirmations, 0);
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(WindowTest, GoAsksBeforeAnythingButWebAndMailAddresses) {
+  struct Case {
+    const char* text;
+    bool ask;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"https://example.com/a?b=1", false, "https://example.com/a?b=1"},
+      {"HTTP://Example.com", false, "http://example.com"},
+      {"ftp://files.example.org/x", false, "ftp://files.example.org/x"},
+      {"mailto:someone@example.com", false, "mailto:someone@example.com"},
+      {"www.example.com/login", false, "http://www.example.com/login"},
+      {"localhost:8080", false, "http://localhost:8080"},
+      {"  example.co.jp  ", false, "http://example.co.jp"},
+      {"file:///etc/passwd", true, "file:///etc/passwd"},
+      {"/usr/bin/xterm", true, "file:///usr/bin/xterm"},
+      {"javascript:alert(1)", true, nullptr},
+      {"ssh://host", true, nullptr},
+      {"https:nohost", true, nullptr},
+      {"-e rm -rf", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    bool ask = false;
+    const QUrl url = TForm1::UrlForGo(QString::fromUtf8(c.text), ask);
+    EXPECT_EQ(ask, c.ask) << c.text;
+    if (c.url) {
+      EXPECT_EQ(url, QUrl(QString::fromUtf8(c.url))) << c.text;
+    }
+  }
+  MakeVault({Entry("local", "", "", "/usr/bin/xterm")});
+  TForm1& f = Start();
+  UserSelect(0);
+  ConfirmAnswer = false;
+  f.GoURLBtnClick();
+  EXPECT_EQ(Confirmations, 1);
+  EXPECT_TRUE(Opened.empty());
+  ConfirmAnswer = true;
+  f.GoURLBtnClick();
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0], QUrl(QStringLiteral("file:///usr/bin/xterm")));
+}
+
+TEST_F(WindowTest, AddEditDeleteAndTheViews) {
+  MakeVault(kThree);
+  TForm1& f = Start();
+  UserSelect(0);
+  // Edit: the entry changes, its list item and the views do not.
+  f.TitleEdit->setText(QStringLiteral("Alpha2"));
+  f.PassEdit->setText(QStringLiteral("new"));
+  f.EditBtn->click();
+  EXPECT_EQ(f.Core()->IDRec.GetEntry(0).Pass, u"new");
+  EXPECT_EQ(f.ListBox1->item(0)->text(), QStringLiteral("Alpha"));
+  EXPECT_EQ(f.PassView->text(), QStringLiteral("pa55"));
+  EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("Alpha2"));
+  // Delete keeps the views (and their copies), empties the edits, selects nothing.
+  f.DelBtn->click();
+  EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("Beta"), QStringLiteral("ガンマ")}));
+  EXPECT_EQ(f.IDView->text(), QStringLiteral("alice"));
+  EXPECT_EQ(f.TitleLabel->text(), QStringLiteral("Alpha"));
+  EXPECT_TRUE(f.GoURLBtn->isEnabled());
+  EXPECT_TRUE(f.TitleEdit->text().isEmpty());
+  EXPECT_EQ(f.ListBox1->ItemIndex(), -1);
+  f.CopyIDBtn->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("alice"));
+  // Without a selection: the error, and the edits keep their text.
+  f.TitleEdit->setText(QStringLiteral("kept"));
+  f.DelBtn->click();
+  f.EditBtn->click();
+  EXPECT_EQ(Messages, (std::vector<QString>{kOutOfRange, kOutOfRange}));
+  EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("kept"));
+  EXPECT_EQ(f.Core()->IDRec.EntryCount(), 2);
+  // Add appends, empties the edits and leaves the selection.
+  UserSelect(1);
+  f.TitleEdit->setText(QStringLiteral("Delta"));
+  f.AddBtn->click();
+  EXPECT_EQ(ListTexts(), BookTitles());
+  EXPECT_EQ(f.ListBox1->item(2)->text(), QStringLiteral("Delta"));
+  EXPECT_EQ(f.ListBox1->ItemIndex(), 1);
+  EXPECT_TRUE(f.TitleEdit->text().isEmpty());
+  // Nothing of this was saved.
+  EXPECT_EQ(VaultEntries().size(), 3u);
+}
+
+TEST_F(WindowTest, MaskedCopyGivesTheRealValueMarkedSecretAndClearsItLater) {
+  MakeVault(kThree);
+  TForm1& f = Start();
+  ASSERT_TRUE(f.MaskCheck->isChecked());
+  UserSelect(0);
+  f.Clipboard.SetClearDelay(50);
+  f.CopyPassBtn->click();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), QStringLiteral("pa55"));
+  EXPECT_EQ(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+  f.CopyNote2Btn->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("n2a"));
+  QTest::qWait(200);
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+  // Something else copied meanwhile stays.
+  f.CopyIDBtn->click();
+  QGuiApplication::clipboard()->setText(QStringLiteral("other"));
+  QTest::qWait(200);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("other"));
+  // At close, a value still there is removed.
+  f.Clipboard.SetClearDelay(60000);
+  f.CopyIDBtn->click();
+  f.close();
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(WindowTest, OneStepMovesAtBothEndsAndWithoutSelection) {
+  MakeVault(kThree);
+  TForm1& f = Start();
+  const QStringList start = ListTexts();
+  f.SpinButton1DownClick();
+  f.SpinButton1UpClick();
+  UserSelect(2);
+  f.SpinButton1DownClick();
+  UserSelect(0);
+  f.SpinButton1UpClick();
+  EXPECT_EQ(ListTexts(), start);
+  // A move selects the moved item without a click: the views stay as they were.
+  f.IDView->setText(QStringLiteral("unchanged"));
+  f.SpinButton1->DownButton()->click();
+  EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"),
+                                      QStringLiteral("ガンマ")}));
+  EXPECT_EQ(BookTitles(), ListTexts());
+  EXPECT_EQ(f.ListBox1->ItemIndex(), 1);
+  f.SpinButton1->UpButton()->click();
+  EXPECT_EQ(ListTexts(), start);
+  EXPECT_EQ(f.ListBox1->ItemIndex(), 0);
+  EXPECT_EQ(f.IDView->text(), QStringLiteral("unchanged"));
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(VaultEntries()[0].Title, u"Alpha");  // not saved
+}
+
+TEST_F(WindowTest, DragAndDropInsideTheList) {
+  MakeVault(kThree);
+  TForm1& f = StartShown();
+  const QString vault = Folder + QStringLiteral("TOVEK.dic");
+  EXPECT_FALSE(f.ListBox1DragOver(f.ListBox1));  // nothing selected
+  UserSelect(0);
+  EXPECT_TRUE(f.ListBox1DragOver(f.ListBox1));
+  EXPECT_FALSE(f.ListBox1DragOver(f.IDView));
+  EXPECT_FALSE(f.ListBox1DragOver(nullptr));
+  // Below the last item: nothing moves, nothing is saved.
+  const QByteArray before = ReadFile(vault);
+  f.ListBox1DragDrop(f.ListBox1, QPoint(5, f.ListBox1->viewport()->height() - 2));
+  EXPECT_EQ(ReadFile(vault), before);
+  EXPECT_EQ(ListTexts(), BookTitles());
+  // Onto itself: nothing moves, the vault is saved (new padding, new bytes).
+  f.ListBox1DragDrop(f.ListBox1, ItemCenter(0));
+  EXPECT_NE(ReadFile(vault), before);
+  EXPECT_EQ(ListTexts().first(), QStringLiteral("Alpha"));
+  // Onto the last item: moved there in book and list, and saved.
+  f.ListBox1DragDrop(f.ListBox1, ItemCenter(2));
+  const QStringList moved{QStringLiteral("Beta"), QStringLiteral("ガンマ"),
+                          QStringLiteral("Alpha")};
+  EXPECT_EQ(ListTexts(), moved);
+  EXPECT_EQ(BookTitles(), moved);
+  EXPECT_EQ(f.ListBox1->ItemIndex(), -1);
+  const std::vector<TIDRec> saved = VaultEntries();
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved[2], kThree[0]);
+  EXPECT_FALSE(f.Core()->Modified());
+  EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(WindowTest, MaskAndTopFollowTheirTicks) {
+  TForm1& f = StartShown();
+  f.MaskCheck->setChecked(false);
+  EXPECT_EQ(f.PassView->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(f.Note2Edit->echoMode(), QLineEdit::Normal);
+  f.MaskCheck->setChecked(true);
+  EXPECT_EQ(f.Note1Edit->echoMode(), QLineEdit::Password);
+  f.TopCheck->setChecked(true);
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(f.isVisible());
+  f.TopCheck->setChecked(false);
+  EXPECT_FALSE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(WindowTest, ExportAndImportThroughTheDialogs) {
+  MakeVault(kThree);
+  TForm1& f = Start();
+  const QString csv = Folder + QStringLiteral("book.csv");
+  DialogAnswer.reset();  // cancelled
+  f.ExportBtn->click();
+  f.ImportBtn->click();
+  EXPECT_FALSE(QFile::exists(csv));
+  EXPECT_EQ(f.ListBox1->count(), 3);
+  DialogAnswer = csv;
+  f.ExportBtn->click();
+  EXPECT_TRUE(
+      ReadFile(csv).startsWith("\xEF\xBB\xBF"
+                               "Alpha,alice,pa55,"));
+  WriteFile(csv, QByteArray("One,1,p,,,\r\nTwo,2,q,,,\r\n"));
+  f.ImportBtn->click();
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+  EXPECT_EQ(VaultEntries().size(), 2u);
+  // A failing import leaves list and book equal, and the vault as it was.
+  WriteFile(csv, QByteArray("Three,3,r,,,\r\n\r\n"));
+  f.ImportBtn->click();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], QStringLiteral("リストのインデックスが範囲を超えています (0)"));
+  EXPECT_EQ(ListTexts(), BookTitles());
+  EXPECT_EQ(VaultEntries().size(), 2u);
+}
+
+// The list and the book stay equal under any sequence of commands.
+TEST_F(WindowTest, ListAndBookNeverDisagree) {
+  MakeVault(kThree);
+  TForm1& f = StartShown();
+  std::mt19937 rng(7);
+  QStringList shadow = ListTexts();  // the expected item texts
+  for (int step = 0; step < 300; ++step) {
+    const int n = f.ListBox1->count();
+    const int pick = static_cast<int>(rng() % 8);
+    if (pick == 0 && n > 0) UserSelect(static_cast<int>(rng() % n));
+    if (pick == 1) f.ListBox1->SetItemIndex(n ? static_cast<int>(rng() % n) : -1);
+    const int sel = f.ListBox1->ItemIndex();
+    switch (pick) {
+      case 2:
+        f.TitleEdit->setText(QStringLiteral("t%1").arg(step));
+        f.AddBtn->click();
+        shadow << QStringLiteral("t%1").arg(step);
+        break;
+      case 3:
+        f.DelBtn->click();
+        if (sel >= 0) shadow.removeAt(sel);
+        break;
+      case 4:
+        f.EditBtn->click();
+        break;
+      case 5:
+        f.SpinButton1DownClick();
+        if (sel >= 0 && sel < n - 1) shadow.move(sel, sel + 1);
+        break;
+      case 6:
+        f.SpinButton1UpClick();
+        if (sel >= 1) shadow.move(sel, sel - 1);
+        break;
+      case 7:
+        if (n > 0 && sel >= 0) {
+          const int to = static_cast<int>(rng() % n);
+          f.ListBox1DragDrop(f.ListBox1, ItemCenter(to));
+          shadow.move(sel, to);
+        }
+        break;
+      default:
+        break;
+    }
+    ASSERT_EQ(f.ListBox1->count(), f.Core()->IDRec.EntryCount()) << "step " << step;
+    ASSERT_EQ(ListTexts(), shadow) << "step " << step;
+  }
+}
+
+// ---- Start-up, settings, close -----------------------------------------------------------
+
+TEST_F(WindowTest, SettingsAreReadAsWritten) {
+  struct Case {
+    const char* ini;
+    int scaleIndex;
+    const char* scaleText;
+    int trackBar;
+    bool mask;
+  };
+  const Case cases[] = {
+      {"[Form]\r\nScale=3\r\n", 3, "175%", 8, true},
+      {"[Form]\r\nScale=-1\r\n", -1, "ScaleComboBox", 8, true},
+      {"[Form]\r\nScale=9\r\n", -1, "", 8, true},
+      {"[Char]\r\nsize=30\r\n", 0, "100%", 20, true},
+      {"[char]\r\nSIZE=2\r\n", 0, "100%", 6, true},
+      {"[Mask]\r\ncheck=0\r\n", 0, "100%", 8, false},
+      {"[Char]\r\nsize=abc\r\n", 0, "100%", 8, true},
+  };
+  for (const Case& c : cases) {
+    WriteIni(c.ini);
+    TForm1& f = Start();
+    SCOPED_TRACE(c.ini);
+    EXPECT_EQ(f.ScaleComboBox->currentIndex(), c.scaleIndex);
+    EXPECT_EQ(f.ScaleComboBox->currentText(), QString::fromUtf8(c.scaleText));
+    EXPECT_EQ(f.PixelsPerInch(), 96);  // the scale is only shown
+    EXPECT_EQ(f.TrackBar1->value(), c.trackBar);
+    EXPECT_EQ(f.ListBox1FontSize(), c.trackBar);
+    EXPECT_EQ(f.MaskCheck->isChecked(), c.mask);
+    EXPECT_EQ(f.PassView->echoMode(), c.mask ? QLineEdit::Password : QLineEdit::Normal);
+    EXPECT_TRUE(Messages.empty());
+    Form->close();
+    Form.reset();
+    QFile::remove(IniPath);
+  }
+}
+
+TEST_F(WindowTest, PlacementWidthAndTopComeFromTheFile) {
+  WriteIni(
+      "[Form]\r\nInfo.Show=1\r\nInfo.X=100\r\nInfo.Y=50\r\nInfo.XSize=600\r\n"
+      "Info.YSize=500\r\n[Items]\r\nsize=120\r\n[Top]\r\ncheck=1\r\n");
+  TForm1& f = Start();
+  EXPECT_EQ(f.geometry(), QRect(100, 50, 500, 450));
+  EXPECT_EQ(f.ListBox1Width(), 120);
+  EXPECT_TRUE(f.TopCheck->isChecked());
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  Form->close();
+  Form.reset();
+  WriteIni("[Form]\r\nInfo.Show=3\r\n");
+  TForm1& g = Start();
+  EXPECT_TRUE(g.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(WindowTest, CloseWritesAllSixGroupsInOrder) {
+  TForm1& f = Start();
+  f.close();
+  const QString ini = QString::fromUtf8(ReadFile(IniPath));
+  const QStringList expected{QStringLiteral("[Form]"),
+                             QStringLiteral("Info.Flags=0"),
+                             QStringLiteral("Info.Show=1"),
+                             QStringLiteral("Info.MaxX=-1"),
+                             QStringLiteral("Info.MaxY=-1"),
+                             QStringLiteral("Info.X=16"),
+                             QStringLiteral("Info.Y=0"),
+                             QStringLiteral("Info.XSize=426"),
+                             QStringLiteral("Info.YSize=446"),
+                             QStringLiteral("Scale=0"),
+                             QStringLiteral(""),
+                             QStringLiteral("[Items]"),
+                             QStringLiteral("size=170"),
+                             QStringLiteral(""),
+                             QStringLiteral("[Mask]"),
+                             QStringLiteral("check=1"),
+                             QStringLiteral(""),
+                             QStringLiteral("[Top]"),
+                             QStringLiteral("check=0"),
+                             QStringLiteral(""),
+                             QStringLiteral("[Char]"),
+                             QStringLiteral("size=8"),
+                             QStringLiteral("")};
+  EXPECT_EQ(ini, expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+  // "Scale" -1 is written back when nothing was chosen.
+  Form.reset();
+  WriteIni("[Form]\r\nScale=-1\r\n");
+  Start().close();
+  EXPECT_TRUE(QString::fromUtf8(ReadFile(IniPath)).contains(QStringLiteral("Scale=-1\r\n")));
+}
+
+TEST_F(WindowTest, StartUpErrorsAreShownAndTheWindowOpensWithTheStateReached) {
+  // A vault that does not decrypt: settings are in force, the book is empty, and
+  // saving is refused so that the vault keeps the whole book.
+  WriteFile(Folder + QStringLiteral("TOVEK.dic"), QByteArray("@@@@"));
+  TForm1& f = Start();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_TRUE(f.MaskCheck->isChecked());
+  EXPECT_EQ(f.ListBox1->count(), 0);
+  Messages.clear();
+  f.SaveBtn->click();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(ReadFile(Folder + QStringLiteral("TOVEK.dic")), QByteArray("@@@@"));
+  Form->close();
+  Form.reset();
+  // Only the public key: reported, LoadSettings never ran, nothing is written.
+  QFile::remove(Folder + QStringLiteral("TOVEK.Pri"));
+  Messages.clear();
+  TForm1& g = Start();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_TRUE(Messages[0].contains(QStringLiteral("TOVEK.Pri"))) << Messages[0].toStdString();
+  EXPECT_FALSE(g.MaskCheck->isChecked());
+  EXPECT_FALSE(QFile::exists(Folder + QStringLiteral("TOVEK.Pri")));
+}
+
+TEST_F(WindowTest, ClosingWithUnsavedChangesAsks) {
+  MakeVault(kThree);
+  TForm1& f = StartShown();
+  const QByteArray vault = ReadFile(Folder + QStringLiteral("TOVEK.dic"));
+  f.TitleEdit->setText(QStringLiteral("New"));
+  f.AddBtn->click();
+  CloseAnswer = toolkit::TCloseAnswer::Cancel;
+  EXPECT_FALSE(f.close());
+  EXPECT_EQ(CloseQuestions, 1);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_FALSE(QFile::exists(IniPath));  // the close did not happen
+  CloseAnswer = toolkit::TCloseAnswer::Discard;
+  EXPECT_TRUE(f.close());
+  EXPECT_EQ(ReadFile(Folder + QStringLiteral("TOVEK.dic")), vault);
+  EXPECT_TRUE(QFile::exists(IniPath));
+  Form.reset();
+  TForm1& g = StartShown();
+  EXPECT_EQ(g.ListBox1->count(), 3);  // the book as last saved
+  g.TitleEdit->setText(QStringLiteral("New"));
+  g.AddBtn->click();
+  CloseAnswer = toolkit::TCloseAnswer::Save;
+  EXPECT_TRUE(g.close());
+  EXPECT_EQ(VaultEntries().size(), 4u);
+  // Unchanged book: no question.
+  Form.reset();
+  CloseQuestions = 0;
+  EXPECT_TRUE(StartShown().close());
+  EXPECT_EQ(CloseQuestions, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Q_INIT_RESOURCE(tovek);
+  toolkit::EnsureFonts();
+  if (!toolkit::ApplyStyle(QStringLiteral("Glow"))) return 1;
+  ::testing::InitGoogleTest(&argc, argv);
+  // One key pair for every test.
+  QTemporaryDir keys;
+  gKeyFolder = keys.path() + QLatin1Char('/');
+  {
+    TAccountCore core(U16FromQString(gKeyFolder));
+    core.LoadKeys(TKeyMode::LoadOrGenerate);
+  }
+  return RUN_ALL_TESTS();
+}
