@@ -78,8 +78,8 @@ fi
 echo "== e2e 2: a vault made by tovek-cli import"
 B="$WORK/second"; mkdir "$B"; cp "$TOVEK" "$CLI" "$B/"
 cp "$A/TOVEK.Pub" "$A/TOVEK.Pri" "$B/"
-printf '\xEF\xBB\xBF%s\r\n' "Mail,alice,pw1,https://mail.example/,,"   "Bank,bob,pw2,bank.example,note,"  \
-  "社内システム,凛,パス,,メモ1,メモ2" > "$WORK/book.csv"
+{ printf '\xEF\xBB\xBF'; printf '%s\r\n' "Mail,alice,pw1,https://mail.example/,,"   "Bank,bob,pw2,bank.example,note,"  \
+  "社内システム,凛,パス,,メモ1,メモ2"; } > "$WORK/book.csv"
 "$B/tovek-cli" import "$WORK/book.csv"
 start "$B"
 wait_for 30 any_window || fail "no window"
@@ -88,7 +88,7 @@ sleep 0.5
 close_and_wait
 "$B/tovek-cli" check
 titles=$("$B/tovek-cli" list)
-for t in Mail Bank 社内システム; do grep -q "$t" <<<"$titles" || fail "entry $t missing"; done
+for t in Mail Bank 社内システム; do grep -qP "\t\Q$t\E$" <<<"$titles" || fail "entry $t missing"; done
 echo "   the window opened the vault without an error; the book is intact"
 
 echo "== e2e 3: a vault under another key pair"
