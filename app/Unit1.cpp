@@ -79,9 +79,16 @@ QLineEdit* MakeView(QWidget* parent, const char* name) {
 }  // namespace
 
 TForm1::TForm1(TCreateMode mode, QWidget* parent) : QWidget(parent) {
+  Create(mode, {});
+}
+
+TForm1::TForm1(std::future<TStartupLoad> early, QWidget* parent) : QWidget(parent) {
+  Create(TCreateMode::Full, std::move(early));
+}
+
+void TForm1::Create(TCreateMode mode, std::future<TStartupLoad> early) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("TOVEK"));
-  setAttribute(Qt::WA_DeleteOnClose, false);
   CreateControls();
   ConnectHandlers();
   ApplyFonts();
@@ -95,20 +102,28 @@ TForm1::TForm1(TCreateMode mode, QWidget* parent) : QWidget(parent) {
                : geometry();
   });
   Relayout();
-  if (mode == TCreateMode::Full) {
-    // ExIniFile1: the application's folder, no fence quoting, case-insensitive names,
-    // every write reaching the file at once; the file is the executable's name + ".ini".
-    RunCommand([&] {
-      ExIniFile1.SetBaseDir(settings::bdApplication);
-      ExIniFile1.SetFence(settings::fcNone);
-      ExIniFile1.SetCaseSensitive(false);
-      ExIniFile1.SetAutoUpdate(true);
-      ExIniFile1.Loaded();
-    });
-    FCore = std::make_unique<TAccountCore>();
-    FCore->IDRec.SetObserver(this);
-    FormCreate();
+  if (mode != TCreateMode::Full) return;
+  // A load begun early must be over before the settings file is read: both convert
+  // text through the same code page converters.
+  FEarly = std::move(early);
+  std::optional<TStartupLoad> load;
+  if (FEarly.valid()) load = FEarly.get();
+  // ExIniFile1: the application's folder, no fence quoting, case-insensitive names,
+  // every write reaching the file at once; the file is the executable's name + ".ini".
+  RunCommand([&] {
+    ExIniFile1.SetBaseDir(settings::bdApplication);
+    ExIniFile1.SetFence(settings::fcNone);
+    ExIniFile1.SetCaseSensitive(false);
+    ExIniFile1.SetAutoUpdate(true);
+    ExIniFile1.Loaded();
+  });
+  if (load) {
+    TakeOver(std::move(*load));
+    return;
   }
+  FCore = std::make_unique<TAccountCore>();
+  FCore->IDRec.SetObserver(this);
+  FormCreate();
 }
 
 TForm1::~TForm1() {
@@ -323,6 +338,31 @@ void TForm1::FormCreate() {
     Book().OpenBook();
     PageControl1->setCurrentWidget(TabSheet1);
   });
+}
+
+// FormCreate on top of a load begun early: the same steps, the same state reached and
+// the same errors, in the same order.
+void TForm1::TakeOver(TStartupLoad load) {
+  FCore = std::move(load.Core);
+  RunCommand([&] {
+    if (load.KeysError) std::rethrow_exception(load.KeysError);
+    try {
+      LoadSettings();
+    } catch (...) {
+      // The start-up ends before the vault: keep none of it, so that nothing partial
+      // can be saved over it.
+      FCore = std::make_unique<TAccountCore>();
+      FCore->IDRec.SetObserver(this);
+      FCore->LoadKeys(TKeyMode::LoadOrGenerate);
+      throw;
+    }
+    // The entries read before any failing line are shown, as LoadEntries shows them.
+    const std::vector<TIDRec>& entries = FCore->IDRec.Entries();
+    for (size_t i = 0; i < entries.size(); ++i) EntryAdded(static_cast<int>(i), entries[i].Title);
+    if (load.BookError) std::rethrow_exception(load.BookError);
+    PageControl1->setCurrentWidget(TabSheet1);
+  });
+  FCore->IDRec.SetObserver(this);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

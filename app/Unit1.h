@@ -17,6 +17,7 @@
 #include "app/Controls.h"
 #include "app/DesignLayout.h"
 #include "app/SecretClipboard.h"
+#include "app/StartupLoad.h"
 #include "app/core/AccountCore.h"
 #include "settings/ExIniFile.h"
 
@@ -29,6 +30,8 @@ class TForm1 : public QWidget, private IBookObserver {
   // without FormCreate's work (the bare window that start-up times are measured against).
   enum class TCreateMode { Full, ControlsOnly };
   explicit TForm1(TCreateMode mode = TCreateMode::Full, QWidget* parent = nullptr);
+  // The full window, taking over key files and vault from a load begun at program entry.
+  explicit TForm1(std::future<TStartupLoad> early, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Controls.
@@ -146,6 +149,8 @@ class TForm1 : public QWidget, private IBookObserver {
   void EntryMoved(int from, int to) override;
   void BookCleared() override;
 
+  void Create(TCreateMode mode, std::future<TStartupLoad> early);
+  void TakeOver(TStartupLoad load);
   void CreateControls();
   void ConnectHandlers();
   void ApplyFonts();
@@ -169,6 +174,7 @@ class TForm1 : public QWidget, private IBookObserver {
   int FListFontSize = 8;
   QRect FNormalGeometry;
   bool FClosing = false;
+  std::future<TStartupLoad> FEarly;
 };
 
 // Strings between the book (UTF-16) and the controls.

@@ -5,6 +5,8 @@
 #include "app/Unit1.h"
 
 int main(int, char** argv) {
+  // Key files and vault are read while the toolkit starts; the window takes them over.
+  std::future<TStartupLoad> early = StartLoading();
   // The command line is ignored: the toolkit gets the program's name only.
   int toolkitArgc = 1;
   char* toolkitArgv[] = {argv[0], nullptr};
@@ -14,7 +16,7 @@ int main(int, char** argv) {
   Q_INIT_RESOURCE(tovek);
   toolkit::EnsureFonts();
   toolkit::ApplyStyle(QStringLiteral("Glow"));
-  TForm1 form;
+  TForm1 form(std::move(early));
   form.show();
   return app.exec();
 }

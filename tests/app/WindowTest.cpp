@@ -17,6 +17,7 @@
 #include "app/core/AccountCore.h"
 #include "platform/Files.h"
 #include "platform/ProgramFolder.h"
+#include "rsa/LbRSA.h"
 
 namespace {
 
@@ -102,10 +103,18 @@ class WindowTest : public ::testing::Test {
     core.OpenBook();
     return core.IDRec.Entries();
   }
+  // The vault file of an arbitrary vault text.
+  QByteArray VaultOfText(const std::u16string& text) {
+    TAccountCore core(U16FromQString(Folder));
+    core.LoadKeys(TKeyMode::LoadOnly);
+    return QStringFromU16(core.LbRSA1().EncryptString(text)).toLatin1();
+  }
   void WriteIni(const char* text) { WriteFile(IniPath, QByteArray(text)); }
 
-  TForm1& Start() {
-    Form = std::make_unique<TForm1>();
+  // `early`: as the program does it, with key files and vault loaded on a worker
+  // thread from the program entry on.
+  TForm1& Start(bool early = false) {
+    Form = early ? std::make_unique<TForm1>(StartLoading()) : std::make_unique<TForm1>();
     return *Form;
   }
   TForm1& StartShown() {
@@ -675,27 +684,76 @@ TEST_F(WindowTest, CloseWritesAllSixGroupsInOrder) {
 }
 
 TEST_F(WindowTest, StartUpErrorsAreShownAndTheWindowOpensWithTheStateReached) {
-  // A vault that does not decrypt: settings are in force, the book is empty, and
-  // saving is refused so that the vault keeps the whole book.
-  WriteFile(Folder + QStringLiteral("TOVEK.dic"), QByteArray("@@@@"));
-  TForm1& f = Start();
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_TRUE(f.MaskCheck->isChecked());
-  EXPECT_EQ(f.ListBox1->count(), 0);
-  Messages.clear();
-  f.SaveBtn->click();
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(ReadFile(Folder + QStringLiteral("TOVEK.dic")), QByteArray("@@@@"));
-  Form->close();
-  Form.reset();
-  // Only the public key: reported, LoadSettings never ran, nothing is written.
-  QFile::remove(Folder + QStringLiteral("TOVEK.Pri"));
-  Messages.clear();
-  TForm1& g = Start();
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_TRUE(Messages[0].contains(QStringLiteral("TOVEK.Pri"))) << Messages[0].toStdString();
-  EXPECT_FALSE(g.MaskCheck->isChecked());
-  EXPECT_FALSE(QFile::exists(Folder + QStringLiteral("TOVEK.Pri")));
+  const QString dic = Folder + QStringLiteral("TOVEK.dic");
+  const QString pri = Folder + QStringLiteral("TOVEK.Pri");
+  const QByteArray keepPri = ReadFile(pri);
+  for (bool early : {false, true}) {
+    SCOPED_TRACE(early ? "loaded early" : "loaded in FormCreate");
+    WriteFile(pri, keepPri);
+    // A vault that does not decrypt: settings are in force, the book is empty, and
+    // saving is refused so that the vault keeps the whole book.
+    WriteFile(dic, QByteArray("@@@@"));
+    WriteIni("[Char]\r\nsize=12\r\n");
+    Messages.clear();
+    TForm1& f = Start(early);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(f.TrackBar1->value(), 12);
+    EXPECT_EQ(f.ListBox1->count(), 0);
+    Messages.clear();
+    f.SaveBtn->click();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(ReadFile(dic), QByteArray("@@@@"));
+    Form->close();
+    Form.reset();
+    // A line that stops LoadEntries: the entries before it are shown, saving is refused.
+    WriteFile(dic, VaultOfText(u"A,1,2,3,4,5\r\nB,1,2,3,4,5\r\nC,too few\r\nD,1,2,3,4,5\r\n"));
+    Messages.clear();
+    TForm1& h = Start(early);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], QStringLiteral("リストのインデックスが範囲を超えています (2)"));
+    EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(BookTitles(), ListTexts());
+    const QByteArray partial = ReadFile(dic);
+    h.SaveBtn->click();
+    EXPECT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(ReadFile(dic), partial);
+    Form->close();
+    Form.reset();
+    // Only the public key: reported, LoadSettings never ran, nothing is written.
+    QFile::remove(pri);
+    QFile::remove(IniPath);
+    Messages.clear();
+    TForm1& g = Start(early);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("TOVEK.Pri"))) << Messages[0].toStdString();
+    EXPECT_FALSE(g.MaskCheck->isChecked());
+    EXPECT_FALSE(QFile::exists(pri));
+    Form->close();
+    Form.reset();
+    QFile::remove(dic);
+  }
+}
+
+TEST_F(WindowTest, EarlyLoadGivesTheSameWindow) {
+  MakeVault(kThree);
+  WriteIni("[Mask]\r\ncheck=0\r\n");
+  TForm1& f = Start(true);
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                      QStringLiteral("ガンマ")}));
+  EXPECT_EQ(BookTitles(), ListTexts());
+  EXPECT_FALSE(f.MaskCheck->isChecked());
+  EXPECT_FALSE(f.Core()->Modified());
+  // The list follows the book from here on.
+  UserSelect(1);
+  f.SpinButton1DownClick();
+  f.TitleEdit->setText(QStringLiteral("Delta"));
+  f.AddBtnClick();
+  EXPECT_EQ(BookTitles(), ListTexts());
+  EXPECT_EQ(f.ListBox1->count(), 4);
+  CloseAnswer = toolkit::TCloseAnswer::Save;
+  EXPECT_TRUE(f.close());
+  EXPECT_EQ(VaultEntries().size(), 4u);
 }
 
 TEST_F(WindowTest, ClosingWithUnsavedChangesAsks) {
