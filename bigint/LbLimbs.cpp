@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/Exception.h"
 
@@ -302,56 +303,327 @@ void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r) 
 
 namespace {
 
-// Montgomery arithmetic modulo an odd m of n limbs, R = 2^(64n).
-class Montgomery {
+limb MontInverse(limb m0) {
+  limb inv = m0;  // correct to 3 bits; each step doubles the precision
+  for (int i = 0; i < 5; ++i) inv *= 2 - m0 * inv;
+  return 0 - inv;
+}
+
+// r = t - m when t (n limbs plus the carry limb hi) is at least m, else t; the
+// choice is made with a mask, not a branch.
+__attribute__((always_inline)) inline void FinalSubtract(limb* r, const limb* t, limb hi,
+                                                         const limb* m, size_t n, limb* d) {
+  limb borrow = 0;
+  for (size_t i = 0; i < n; ++i) {
+    dlimb s = (dlimb)t[i] - m[i] - borrow;
+    d[i] = (limb)s;
+    borrow = (limb)(s >> 64) & 1;
+  }
+  limb keep = 0 - (limb)((borrow != 0) & (hi == 0));  // all ones: t < m
+  for (size_t i = 0; i < n; ++i) r[i] = (t[i] & keep) | (d[i] & ~keep);
+}
+
+// Montgomery arithmetic modulo an odd m of N limbs, R = 2^(64N), with N fixed at
+// compile time so that the loops unroll.
+template <size_t N>
+class FixedMont {
  public:
-  Montgomery(const limb* m, size_t n) : FM(m), FN(n), FT(2 * n + 1) {
-    limb inv = m[0];  // correct to 3 bits; each step doubles the precision
-    for (int i = 0; i < 5; ++i) inv *= 2 - m[0] * inv;
-    FMInv = 0 - inv;
-  }
+  FixedMont(const limb* m, size_t, limb* scratch) : FM(m), FMInv(MontInverse(m[0])), FS(scratch) {}
+  size_t Size() const { return N; }
 
-  // r = a * b / R mod m; a, b < m; r may alias a or b.
-  void Mul(limb* r, const limb* a, const limb* b) {
-    if (a == b) {
-      SqrBasecase(FT.data(), a, FN);
-    } else {
-      MulBasecase(FT.data(), a, FN, b, FN);
+  // r = a * b / R mod m; a, b < m; r may alias a or b (interleaved rows, CIOS).
+  void Mul(limb* r, const limb* a, const limb* b) const {
+    limb* t = FS;
+    std::fill(t, t + N + 2, 0);
+#pragma GCC unroll 16
+    for (size_t i = 0; i < N; ++i) {
+      limb bi = b[i], c = 0;
+      dlimb s;
+#pragma GCC unroll 16
+      for (size_t j = 0; j < N; ++j) {
+        s = (dlimb)a[j] * bi + t[j] + c;
+        t[j] = (limb)s;
+        c = (limb)(s >> 64);
+      }
+      s = (dlimb)t[N] + c;
+      t[N] = (limb)s;
+      t[N + 1] = (limb)(s >> 64);
+      limb u = t[0] * FMInv;
+      s = (dlimb)FM[0] * u + t[0];
+      c = (limb)(s >> 64);
+#pragma GCC unroll 16
+      for (size_t j = 1; j < N; ++j) {
+        s = (dlimb)FM[j] * u + t[j] + c;
+        t[j - 1] = (limb)s;
+        c = (limb)(s >> 64);
+      }
+      s = (dlimb)t[N] + c;
+      t[N - 1] = (limb)s;
+      t[N] = t[N + 1] + (limb)(s >> 64);
     }
-    Reduce(r);
+    FinalSubtract(r, t, t[N], FM, N, FS + 2 * N + 2);
   }
 
-  // r = (FT[0..2n)) / R mod m.
-  void Reduce(limb* r) {
-    limb* t = FT.data();
+  // r = a * a / R mod m: the square (cross products once, doubled), then reduction.
+  void Sqr(limb* r, const limb* a) const {
+    if constexpr (N == 1) {
+      Mul(r, a, a);
+    } else {
+      limb* t = FS;
+      t[0] = 0;
+      t[2 * N - 1] = 0;
+      {
+        limb c = 0;
+#pragma GCC unroll 16
+        for (size_t j = 1; j < N; ++j) {
+          dlimb s = (dlimb)a[j] * a[0] + c;
+          t[j] = (limb)s;
+          c = (limb)(s >> 64);
+        }
+        t[N] = c;
+      }
+#pragma GCC unroll 16
+      for (size_t i = 1; i + 1 < N; ++i) {
+        limb c = 0, ai = a[i];
+#pragma GCC unroll 16
+        for (size_t j = i + 1; j < N; ++j) {
+          dlimb s = (dlimb)a[j] * ai + t[i + j] + c;
+          t[i + j] = (limb)s;
+          c = (limb)(s >> 64);
+        }
+        t[i + N] = c;
+      }
+      limb c = 0;
+#pragma GCC unroll 32
+      for (size_t i = 0; i < 2 * N; ++i) {
+        limb v = t[i];
+        t[i] = (v << 1) | c;
+        c = v >> 63;
+      }
+      c = 0;
+#pragma GCC unroll 16
+      for (size_t i = 0; i < N; ++i) {
+        dlimb sq = (dlimb)a[i] * a[i];
+        dlimb s = (dlimb)t[2 * i] + (limb)sq + c;
+        t[2 * i] = (limb)s;
+        s = (dlimb)t[2 * i + 1] + (limb)(sq >> 64) + (limb)(s >> 64);
+        t[2 * i + 1] = (limb)s;
+        c = (limb)(s >> 64);
+      }
+      Reduce(r, t);
+    }
+  }
+
+  // r = t / R mod m for t < m*R (2N limbs, destroyed).
+  void Reduce(limb* r, limb* t) const {
+    limb top = 0;
+#pragma GCC unroll 16
+    for (size_t i = 0; i < N; ++i) {
+      limb u = t[i] * FMInv, c = 0;
+#pragma GCC unroll 16
+      for (size_t j = 0; j < N; ++j) {
+        dlimb s = (dlimb)FM[j] * u + t[i + j] + c;
+        t[i + j] = (limb)s;
+        c = (limb)(s >> 64);
+      }
+      dlimb s = (dlimb)t[i + N] + c + top;
+      t[i + N] = (limb)s;
+      top = (limb)(s >> 64);
+    }
+    FinalSubtract(r, t + N, top, FM, N, FS + 2 * N + 2);
+  }
+
+  // r = a / R mod m.
+  void FromMont(limb* r, const limb* a) const {
+    limb* t = FS;
+    std::fill(t, t + 2 * N, 0);
+    std::copy(a, a + N, t);
+    Reduce(r, t);
+  }
+
+ private:
+  const limb* FM;
+  limb FMInv;
+  limb* FS;  // scratch: 3N + 2 limbs
+};
+
+#if defined(__x86_64__)
+// r[0..K) += a[0..K) * b; returns the carry limb. MULX with two carry chains
+// (ADCX for the high halves, ADOX for the sum into r), unrolled by the assembler.
+template <size_t K>
+__attribute__((always_inline)) inline limb AddMulRowAdx(limb* r, const limb* a, limb b) {
+  limb carry;
+  __asm__(
+      "xor %%r10d, %%r10d\n\t"
+      "xor %%r11d, %%r11d\n\t"
+      ".set lbj, 0\n\t"
+      ".rept %c[k]\n\t"
+      "mulx lbj*8(%[a]), %%r8, %%r9\n\t"
+      "adcx %%r10, %%r8\n\t"
+      "adox lbj*8(%[r]), %%r8\n\t"
+      "mov %%r8, lbj*8(%[r])\n\t"
+      "mov %%r9, %%r10\n\t"
+      ".set lbj, lbj+1\n\t"
+      ".endr\n\t"
+      "adcx %%r11, %%r10\n\t"
+      "adox %%r11, %%r10\n\t"
+      "mov %%r10, %[c]\n\t"
+      : [c] "=r"(carry)
+      : [a] "r"(a), [r] "r"(r), "d"(b), [k] "i"(K)
+      : "r8", "r9", "r10", "r11", "cc", "memory");
+  return carry;
+}
+
+// Montgomery reduction of t[0..2K) by m (K limbs): after it, t[K..2K) plus the
+// returned carry limb is t / 2^(64K) mod m, below 2m. Each row adds u*m at t+i with
+// u = t[i] * minv; the next u is taken from the row's second limb in a register.
+template <size_t K>
+__attribute__((always_inline)) inline limb ReduceRowsAdx(limb* t, const limb* m, limb minv) {
+  limb top = 0, next;
+  limb u = t[0] * minv;
+  __asm__(
+      ".rept %c[k]\n\t"
+      "xor %%r10d, %%r10d\n\t"
+      "xor %%r11d, %%r11d\n\t"
+      ".set lbj, 0\n\t"
+      ".rept %c[k]\n\t"
+      "mulx lbj*8(%[m]), %%r8, %%r9\n\t"
+      "adcx %%r10, %%r8\n\t"
+      "adox lbj*8(%[t]), %%r8\n\t"
+      "mov %%r8, lbj*8(%[t])\n\t"
+      ".if lbj == 1\n\t"
+      "mov %%r8, %[next]\n\t"
+      ".endif\n\t"
+      "mov %%r9, %%r10\n\t"
+      ".set lbj, lbj+1\n\t"
+      ".endr\n\t"
+      "adcx %%r11, %%r10\n\t"
+      "adox %%r11, %%r10\n\t"
+      "mov %[top], %%r9\n\t"
+      "xor %k[top], %k[top]\n\t"
+      "add %%r10, %c[k]*8(%[t])\n\t"
+      "adc $0, %[top]\n\t"
+      "add %%r9, %c[k]*8(%[t])\n\t"
+      "adc $0, %[top]\n\t"
+      "imul %[minv], %[next]\n\t"
+      "mov %[next], %%rdx\n\t"
+      "lea 8(%[t]), %[t]\n\t"
+      ".endr\n\t"
+      : [t] "+r"(t), [top] "+r"(top), [next] "=&r"(next), "+d"(u)
+      : [m] "r"(m), [minv] "r"(minv), [k] "i"(K)
+      : "r8", "r9", "r10", "r11", "cc", "memory");
+  return top;
+}
+
+bool HasAdx() {
+  static const bool has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  return has;
+}
+
+// FixedMont on MULX/ADCX/ADOX rows: products and reduction row by row.
+template <size_t N>
+class AdxMont {
+ public:
+  AdxMont(const limb* m, size_t, limb* scratch) : FM(m), FMInv(MontInverse(m[0])), FS(scratch) {}
+
+  void Mul(limb* r, const limb* a, const limb* b) const {
+    limb* t = FS;
+    std::fill(t, t + 2 * N, 0);
+    for (size_t i = 0; i < N; ++i) t[i + N] = AddMulRowAdx<N>(t + i, a, b[i]);
+    Reduce(r, t);
+  }
+
+  void Sqr(limb* r, const limb* a) const {
+    if constexpr (N == 1) {
+      Mul(r, a, a);
+    } else {
+      limb* t = FS;
+      std::fill(t, t + 2 * N, 0);
+      Cross(t, a, std::make_index_sequence<N - 1>());
+      limb c = 0;
+      for (size_t i = 0; i < 2 * N; ++i) {
+        limb v = t[i];
+        t[i] = (v << 1) | c;
+        c = v >> 63;
+      }
+      c = 0;
+      for (size_t i = 0; i < N; ++i) {
+        dlimb sq = (dlimb)a[i] * a[i];
+        dlimb s = (dlimb)t[2 * i] + (limb)sq + c;
+        t[2 * i] = (limb)s;
+        s = (dlimb)t[2 * i + 1] + (limb)(sq >> 64) + (limb)(s >> 64);
+        t[2 * i + 1] = (limb)s;
+        c = (limb)(s >> 64);
+      }
+      Reduce(r, t);
+    }
+  }
+
+  void Reduce(limb* r, limb* t) const {
+    limb top = ReduceRowsAdx<N>(t, FM, FMInv);
+    FinalSubtract(r, t + N, top, FM, N, FS + 2 * N + 2);
+  }
+
+  void FromMont(limb* r, const limb* a) const {
+    limb* t = FS;
+    std::fill(t, t + 2 * N, 0);
+    std::copy(a, a + N, t);
+    Reduce(r, t);
+  }
+
+ private:
+  // t += the products a[i]*a[j] for i < j (t zero on entry).
+  template <size_t... I>
+  static void Cross(limb* t, const limb* a, std::index_sequence<I...>) {
+    ((t[2 * I + 1 + (N - 1 - I)] = AddMulRowAdx<N - 1 - I>(t + 2 * I + 1, a + I + 1, a[I])), ...);
+  }
+
+  const limb* FM;
+  limb FMInv;
+  limb* FS;  // scratch: 3N + 2 limbs
+};
+#else
+template <size_t N>
+using AdxMont = FixedMont<N>;
+#endif
+
+// The same for any size, on the kernels above.
+class GenericMont {
+ public:
+  GenericMont(const limb* m, size_t n, limb*)
+      : FM(m), FN(n), FMInv(MontInverse(m[0])), FT(3 * n + 1) {}
+  size_t Size() const { return FN; }
+
+  void Mul(limb* r, const limb* a, const limb* b) const {
+    MulBasecase(FT.data(), a, FN, b, FN);
+    Reduce(r, FT.data());
+  }
+  void Sqr(limb* r, const limb* a) const {
+    SqrBasecase(FT.data(), a, FN);
+    Reduce(r, FT.data());
+  }
+  void Reduce(limb* r, limb* t) const {
     const size_t n = FN;
     limb top = 0;
     for (size_t i = 0; i < n; ++i) {
-      limb u = t[i] * FMInv;
-      limb c = AddMul1(t + i, FM, n, u);
+      limb c = AddMul1(t + i, FM, n, t[i] * FMInv);
       dlimb s = (dlimb)t[i + n] + c + top;
       t[i + n] = (limb)s;
       top = (limb)(s >> 64);
     }
-    if (top != 0 || Cmp(t + n, n, FM, n) >= 0) {
-      SubN(r, t + n, FM, n);
-    } else {
-      std::copy(t + n, t + 2 * n, r);
-    }
+    FinalSubtract(r, t + n, top, FM, n, FT.data() + 2 * n);
   }
-
-  // r = a / R mod m (out of Montgomery form).
-  void FromMont(limb* r, const limb* a) {
-    std::fill(FT.begin(), FT.end(), 0);
+  void FromMont(limb* r, const limb* a) const {
+    std::fill(FT.begin(), FT.begin() + 2 * FN, 0);
     std::copy(a, a + FN, FT.begin());
-    Reduce(r);
+    Reduce(r, FT.data());
   }
 
  private:
   const limb* FM;
   size_t FN;
   limb FMInv;
-  Nat FT;
+  mutable Nat FT;
 };
 
 size_t BitLength(const limb* a, size_t n) {
@@ -374,38 +646,81 @@ inline unsigned Bits(const limb* e, size_t ebits, size_t lo, unsigned w) {
   return v;
 }
 
-Nat PowModOdd(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t n) {
-  Montgomery mont(m, n);
-  // R^2 mod m, then x in Montgomery form.
-  Nat r2;
+// Fixed-window exponentiation in Montgomery form: x < m, e > 0.
+template <class Mont>
+Nat PowModMont(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t n) {
+  unsigned w = ebits <= 24 ? 1 : ebits <= 80 ? 3 : ebits <= 240 ? 4 : 5;
+  size_t tsize = size_t(1) << w;
+  // Working space (wiped when released): the table of x^0..x^(2^w-1) in
+  // Montgomery form, acc, x, and the scratch of the products.
+  Nat work((tsize + 2) * n + 3 * n + 2);
+  Mont mont(m, n, work.data() + (tsize + 2) * n);
+  limb* table = work.data();
+  limb* acc = table + tsize * n;
+  limb* xx = acc + n;
   {
-    Nat big(2 * n + 1);
+    // R^2 mod m, then x*R mod m.
+    Nat big(2 * n + 1), r2;
     big[2 * n] = 1;
     DivMod(big.data(), big.size(), m, n, nullptr, &r2);
     r2.resize(n);
+    std::copy(x.begin(), x.end(), xx);
+    mont.Mul(table + n, xx, r2.data());
   }
-  Nat xx(x);
-  xx.resize(n);
-  unsigned w = ebits <= 24 ? 1 : ebits <= 80 ? 3 : ebits <= 240 ? 4 : 5;
-  size_t tsize = size_t(1) << w;
-  Nat table(tsize * n);
-  mont.Mul(&table[n], xx.data(), r2.data());  // x*R
-  for (size_t i = 2; i < tsize; ++i) mont.Mul(&table[i * n], &table[(i - 1) * n], &table[n]);
-  Nat acc(n);
+  for (size_t i = 2; i < tsize; ++i) {
+    if (i % 2 == 0) {
+      mont.Sqr(table + i * n, table + (i / 2) * n);
+    } else {
+      mont.Mul(table + i * n, table + (i - 1) * n, table + n);
+    }
+  }
   size_t windows = (ebits + w - 1) / w;
   size_t pos = (windows - 1) * w;
   unsigned top = Bits(e, ebits, pos, w);  // non-zero: it holds the top bit
-  std::copy(&table[top * n], &table[top * n] + n, acc.begin());
+  std::copy(table + top * n, table + top * n + n, acc);
   while (pos != 0) {
     pos -= w;
-    for (unsigned k = 0; k < w; ++k) mont.Mul(acc.data(), acc.data(), acc.data());
+    for (unsigned k = 0; k < w; ++k) mont.Sqr(acc, acc);
     unsigned v = Bits(e, ebits, pos, w);
-    if (v != 0) mont.Mul(acc.data(), acc.data(), &table[v * n]);
+    if (v != 0) mont.Mul(acc, acc, table + v * n);
   }
   Nat r(n);
-  mont.FromMont(r.data(), acc.data());
+  mont.FromMont(r.data(), acc);
   Norm(r);
   return r;
+}
+
+Nat PowModOdd(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t n) {
+#if defined(__x86_64__)
+  const bool UseAdx = HasAdx();
+#else
+  const bool UseAdx = false;
+#endif
+  switch (n) {
+#define LB_FIXED(k)                                           \
+  case k:                                                     \
+    return UseAdx ? PowModMont<AdxMont<k>>(x, e, ebits, m, n) \
+                  : PowModMont<FixedMont<k>>(x, e, ebits, m, n);
+    LB_FIXED(1)
+    LB_FIXED(2)
+    LB_FIXED(3)
+    LB_FIXED(4)
+    LB_FIXED(5)
+    LB_FIXED(6)
+    LB_FIXED(7)
+    LB_FIXED(8)
+    LB_FIXED(9)
+    LB_FIXED(10)
+    LB_FIXED(11)
+    LB_FIXED(12)
+    LB_FIXED(13)
+    LB_FIXED(14)
+    LB_FIXED(15)
+    LB_FIXED(16)
+#undef LB_FIXED
+    default:
+      return PowModMont<GenericMont>(x, e, ebits, m, n);
+  }
 }
 
 Nat PowModPlain(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t n) {
