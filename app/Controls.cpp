@@ -59,6 +59,10 @@ void TListBox::AddItem(const QString& text) {
   Quietly([&] { addItem(text); });
 }
 
+void TListBox::AddItems(const QStringList& texts) {
+  Quietly([&] { addItems(texts); });
+}
+
 void TListBox::DeleteItem(int index) {
   Quietly([&] {
     const bool wasSelected = ItemIndex() == index;

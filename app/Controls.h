@@ -25,6 +25,7 @@ class TListBox : public QListWidget {
 
   // The list changes through these without raising click events.
   void AddItem(const QString& text);
+  void AddItems(const QStringList& texts);
   void DeleteItem(int index);
   void MoveItem(int from, int to);
   void ClearItems();

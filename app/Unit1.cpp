@@ -105,9 +105,8 @@ void TForm1::Create(TCreateMode mode, std::future<TStartupLoad> early) {
   if (mode != TCreateMode::Full) return;
   // A load begun early must be over before the settings file is read: both convert
   // text through the same code page converters.
-  FEarly = std::move(early);
   std::optional<TStartupLoad> load;
-  if (FEarly.valid()) load = FEarly.get();
+  if (early.valid()) load = early.get();
   // ExIniFile1: the application's folder, no fence quoting, case-insensitive names,
   // every write reaching the file at once; the file is the executable's name + ".ini".
   RunCommand([&] {
@@ -357,8 +356,10 @@ void TForm1::TakeOver(TStartupLoad load) {
       throw;
     }
     // The entries read before any failing line are shown, as LoadEntries shows them.
-    const std::vector<TIDRec>& entries = FCore->IDRec.Entries();
-    for (size_t i = 0; i < entries.size(); ++i) EntryAdded(static_cast<int>(i), entries[i].Title);
+    QStringList titles;
+    titles.reserve(FCore->IDRec.EntryCount());
+    for (const TIDRec& e : FCore->IDRec.Entries()) titles << QStringFromU16(e.Title);
+    ListBox1->AddItems(titles);
     if (load.BookError) std::rethrow_exception(load.BookError);
     PageControl1->setCurrentWidget(TabSheet1);
   });

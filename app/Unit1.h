@@ -174,7 +174,6 @@ class TForm1 : public QWidget, private IBookObserver {
   int FListFontSize = 8;
   QRect FNormalGeometry;
   bool FClosing = false;
-  std::future<TStartupLoad> FEarly;
 };
 
 // Strings between the book (UTF-16) and the controls.
