@@ -2,6 +2,10 @@
 
 #include <string.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -515,8 +519,66 @@ __attribute__((always_inline)) inline limb ReduceRowsAdx(limb* t, const limb* m,
   return top;
 }
 
+// t += the cross products a[i]*a[j], i < j, of a K-limb a (t zero on entry): row i
+// adds a[i+1..K) * a[i] at place 2i+1 and leaves its carry at place i+K.
+template <size_t K>
+__attribute__((always_inline)) inline void CrossProductsAdx(limb* t, const limb* a) {
+  __asm__(
+      ".set lbi, 0\n\t"
+      ".rept %c[k]-1\n\t"
+      "mov 8*lbi(%[a]), %%rdx\n\t"
+      "xor %%r10d, %%r10d\n\t"
+      "xor %%r11d, %%r11d\n\t"
+      ".set lbj, lbi+1\n\t"
+      ".rept %c[k]-1-lbi\n\t"
+      "mulx 8*lbj(%[a]), %%r8, %%r9\n\t"
+      "adcx %%r10, %%r8\n\t"
+      "adox 8*lbi+8*lbj(%[t]), %%r8\n\t"
+      "mov %%r8, 8*lbi+8*lbj(%[t])\n\t"
+      "mov %%r9, %%r10\n\t"
+      ".set lbj, lbj+1\n\t"
+      ".endr\n\t"
+      "adcx %%r11, %%r10\n\t"
+      "adox %%r11, %%r10\n\t"
+      "mov %%r10, 8*lbi+8*%c[k](%[t])\n\t"
+      ".set lbi, lbi+1\n\t"
+      ".endr\n\t"
+      :
+      : [a] "r"(a), [t] "r"(t), [k] "i"(K)
+      : "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
+}
+
+// t[0..2K) = 2 * t + the squares a[i]^2 at places 2i (the cross products doubled,
+// the diagonal added): the doubling runs on the ADCX chain, the squares on ADOX.
+template <size_t K>
+__attribute__((always_inline)) inline void DoubleAddSquaresAdx(limb* t, const limb* a) {
+  __asm__(
+      "xor %%r11d, %%r11d\n\t"
+      ".set lbi, 0\n\t"
+      ".rept %c[k]\n\t"
+      "mov 8*lbi(%[a]), %%rdx\n\t"
+      "mulx %%rdx, %%r8, %%r9\n\t"
+      "mov 16*lbi(%[t]), %%r10\n\t"
+      "adcx %%r10, %%r10\n\t"
+      "adox %%r8, %%r10\n\t"
+      "mov %%r10, 16*lbi(%[t])\n\t"
+      "mov 16*lbi+8(%[t]), %%r10\n\t"
+      "adcx %%r10, %%r10\n\t"
+      "adox %%r9, %%r10\n\t"
+      "mov %%r10, 16*lbi+8(%[t])\n\t"
+      ".set lbi, lbi+1\n\t"
+      ".endr\n\t"
+      :
+      : [a] "r"(a), [t] "r"(t), [k] "i"(K)
+      : "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
+}
+
 bool HasAdx() {
-  static const bool has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & (1u << 8)) != 0 && (b & (1u << 19)) != 0;  // BMI2 (MULX) and ADX
+  }();
   return has;
 }
 
@@ -539,22 +601,8 @@ class AdxMont {
     } else {
       limb* t = FS;
       std::fill(t, t + 2 * N, 0);
-      Cross(t, a, std::make_index_sequence<N - 1>());
-      limb c = 0;
-      for (size_t i = 0; i < 2 * N; ++i) {
-        limb v = t[i];
-        t[i] = (v << 1) | c;
-        c = v >> 63;
-      }
-      c = 0;
-      for (size_t i = 0; i < N; ++i) {
-        dlimb sq = (dlimb)a[i] * a[i];
-        dlimb s = (dlimb)t[2 * i] + (limb)sq + c;
-        t[2 * i] = (limb)s;
-        s = (dlimb)t[2 * i + 1] + (limb)(sq >> 64) + (limb)(s >> 64);
-        t[2 * i + 1] = (limb)s;
-        c = (limb)(s >> 64);
-      }
+      CrossProductsAdx<N>(t, a);
+      DoubleAddSquaresAdx<N>(t, a);
       Reduce(r, t);
     }
   }
@@ -572,12 +620,6 @@ class AdxMont {
   }
 
  private:
-  // t += the products a[i]*a[j] for i < j (t zero on entry).
-  template <size_t... I>
-  static void Cross(limb* t, const limb* a, std::index_sequence<I...>) {
-    ((t[2 * I + 1 + (N - 1 - I)] = AddMulRowAdx<N - 1 - I>(t + 2 * I + 1, a + I + 1, a[I])), ...);
-  }
-
   const limb* FM;
   limb FMInv;
   limb* FS;  // scratch: 3N + 2 limbs
