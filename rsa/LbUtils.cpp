@@ -11,13 +11,19 @@
 
 namespace {
 
+// Characters 0 to 127 are the same in the ANSI code page and in UTF-16 (the armour
+// and most texts consist of them only), so such texts are copied unit by unit.
 class TAnsiEncoding final : public TEncoding {
  public:
   std::vector<uint8_t> GetBytes(std::u16string_view Text) const override {
+    if (std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x80; }))
+      return std::vector<uint8_t>(Text.begin(), Text.end());
     const std::string bytes = platform::UnicodeToAnsi(Text);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
   }
   std::u16string GetString(const uint8_t* Bytes, size_t Count) const override {
+    if (std::all_of(Bytes, Bytes + Count, [](uint8_t b) { return b < 0x80; }))
+      return std::u16string(Bytes, Bytes + Count);
     return platform::AnsiToUnicode(std::string_view(reinterpret_cast<const char*>(Bytes), Count));
   }
 };

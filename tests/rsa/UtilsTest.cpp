@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "RsaTestSupport.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "rsa/LbUtils.h"
 
@@ -127,4 +128,23 @@ TEST(Base64, Streams) {
   std::ostringstream out2;
   EXPECT_EQ(MessageOf([&] { DecodeBase64Stream(in2, out2); }), "Invalid Base64 Character");
   EXPECT_EQ(out2.str().size(), 66u);
+}
+
+TEST(Encoding, AnsiCodePage) {
+  // The copy of characters below 128 agrees with the code page conversion.
+  std::string ascii;
+  std::u16string wide;
+  for (int i = 0; i < 128; ++i) {
+    ascii.push_back(static_cast<char>(i));
+    wide.push_back(static_cast<char16_t>(i));
+  }
+  const TEncoding& ansi = TEncoding::ANSI();
+  EXPECT_EQ(ansi.GetString(reinterpret_cast<const uint8_t*>(ascii.data()), ascii.size()),
+            platform::AnsiToUnicode(ascii));
+  const Bytes b = ansi.GetBytes(wide);
+  EXPECT_EQ(std::string(b.begin(), b.end()), platform::UnicodeToAnsi(wide));
+  // Mixed texts go through the code page: two bytes for each of these characters.
+  EXPECT_EQ(ansi.GetBytes(u"aパス").size(), 5u);
+  const Bytes sjis{'a', 0x83, 0x70};
+  EXPECT_EQ(ansi.GetString(sjis), u"aパ");
 }
