@@ -2,7 +2,9 @@
 # Start-up time of the window with a 1,000-entry vault against the bare window with the
 # same controls (tovek-bare-window: no key files, no settings, no vault), under Xvfb
 # with openbox. The time runs from the start of the process until the window manager
-# lists the window (_NET_CLIENT_LIST, watched with xprop -spy, no polling).
+# lists the window (_NET_CLIENT_LIST, watched with xprop -spy, no polling). Beside the
+# wall-clock time the script reports the processor time the program had used by then
+# (user + system, all threads), which other work on a busy machine does not inflate.
 # Usage: scripts/startup-time.sh BUILD_DIR [RUNS]
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
@@ -41,8 +43,8 @@ cp "$BUILD/bin/tovek-bare-window" "$WORK/bare/"
 "$WORK/full/tovek-cli" import "$WORK/book.csv" >/dev/null
 echo "vault: $(stat -c %s "$WORK/full/TOVEK.dic") bytes, $("$WORK/full/tovek-cli" list | wc -l) entries"
 
-measure() {  # measure EXE: prints the milliseconds until the window is listed
-  local exe=$1 line start end app
+measure() {  # measure EXE: prints "WALL_MS CPU_MS" until the window is listed
+  local exe=$1 line start end app cpu
   coproc SPY { exec xprop -spy -root _NET_CLIENT_LIST; }
   local spy=$SPY_PID
   read -r line <&"${SPY[0]}"  # the list as it is now
@@ -51,25 +53,34 @@ measure() {  # measure EXE: prints the milliseconds until the window is listed
   app=$!
   while read -r line <&"${SPY[0]}"; do [[ $line == *0x* ]] && break; done
   end=$(date +%s%N)
+  cpu=$(awk -v hz="$(getconf CLK_TCK)" '{ print int(($14 + $15) * 1000 / hz) }' "/proc/$app/stat")
   kill "$spy" 2>/dev/null || true
   wait "$spy" 2>/dev/null || true
   wmctrl -c TOVEK
   for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
-  echo $(((end - start) / 1000000))
+  echo "$(((end - start) / 1000000)) $cpu"
 }
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 measure "$WORK/bare/tovek-bare-window" >/dev/null  # warm the caches
 measure "$WORK/full/TOVEK" >/dev/null
-bare=() full=()
+bare=() full=() bare_cpu=() full_cpu=()
 for _ in $(seq "$RUNS"); do
-  bare+=("$(measure "$WORK/bare/tovek-bare-window")")
-  full+=("$(measure "$WORK/full/TOVEK")")
+  read -r w c < <(measure "$WORK/bare/tovek-bare-window"); bare+=("$w"); bare_cpu+=("$c")
+  read -r w c < <(measure "$WORK/full/TOVEK"); full+=("$w"); full_cpu+=("$c")
 done
-mb=$(printf '%s\n' "${bare[@]}" | median)
-mf=$(printf '%s\n' "${full[@]}" | median)
-echo "bare window (ms):          ${bare[*]}  median $mb"
-echo "TOVEK, 1,000 entries (ms): ${full[*]}  median $mf"
-awk -v f="$mf" -v b="$mb" 'BEGIN { printf "ratio TOVEK / bare: %.2f (target at most 1.50)\n", f / b }'
+report() {  # report VARIABLE LABEL VALUES...: prints the values and their median
+  local var=$1 label=$2; shift 2
+  local m; m=$(printf '%s\n' "$@" | median)
+  echo "$label $*  median $m"
+  printf -v "$var" '%s' "$m"
+}
+report mb "bare window, wall ms:          " "${bare[@]}"
+report mf "TOVEK 1,000 entries, wall ms:  " "${full[@]}"
+report cb "bare window, CPU ms:           " "${bare_cpu[@]}"
+report cf "TOVEK 1,000 entries, CPU ms:   " "${full_cpu[@]}"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+awk -v f="$mf" -v b="$mb" -v cf="$cf" -v cb="$cb" 'BEGIN {
+  printf "ratio TOVEK / bare: wall %.2f, CPU %.2f (target at most 1.50)\n", f / b, cf / cb }'
