@@ -327,6 +327,22 @@ __attribute__((always_inline)) inline void FinalSubtract(limb* r, const limb* t,
   for (size_t i = 0; i < n; ++i) r[i] = (t[i] & keep) | (d[i] & ~keep);
 }
 
+// The same for a size fixed at compile time, unrolled.
+template <size_t N>
+__attribute__((always_inline)) inline void FinalSubtract(limb* r, const limb* t, limb hi,
+                                                         const limb* m, limb* d) {
+  limb borrow = 0;
+#pragma GCC unroll 16
+  for (size_t i = 0; i < N; ++i) {
+    dlimb s = (dlimb)t[i] - m[i] - borrow;
+    d[i] = (limb)s;
+    borrow = (limb)(s >> 64) & 1;
+  }
+  limb keep = 0 - (limb)((borrow != 0) & (hi == 0));
+#pragma GCC unroll 16
+  for (size_t i = 0; i < N; ++i) r[i] = (t[i] & keep) | (d[i] & ~keep);
+}
+
 // Montgomery arithmetic modulo an odd m of N limbs, R = 2^(64N), with N fixed at
 // compile time so that the loops unroll.
 template <size_t N>
@@ -365,7 +381,7 @@ class FixedMont {
       t[N - 1] = (limb)s;
       t[N] = t[N + 1] + (limb)(s >> 64);
     }
-    FinalSubtract(r, t, t[N], FM, N, FS + 2 * N + 2);
+    FinalSubtract<N>(r, t, t[N], FM, FS + 2 * N + 2);
   }
 
   // r = a * a / R mod m: the square (cross products once, doubled), then reduction.
@@ -434,7 +450,7 @@ class FixedMont {
       t[i + N] = (limb)s;
       top = (limb)(s >> 64);
     }
-    FinalSubtract(r, t + N, top, FM, N, FS + 2 * N + 2);
+    FinalSubtract<N>(r, t + N, top, FM, FS + 2 * N + 2);
   }
 
   // r = a / R mod m.
@@ -452,32 +468,6 @@ class FixedMont {
 };
 
 #if defined(__x86_64__)
-// r[0..K) += a[0..K) * b; returns the carry limb. MULX with two carry chains
-// (ADCX for the high halves, ADOX for the sum into r), unrolled by the assembler.
-template <size_t K>
-__attribute__((always_inline)) inline limb AddMulRowAdx(limb* r, const limb* a, limb b) {
-  limb carry;
-  __asm__(
-      "xor %%r10d, %%r10d\n\t"
-      "xor %%r11d, %%r11d\n\t"
-      ".set lbj, 0\n\t"
-      ".rept %c[k]\n\t"
-      "mulx lbj*8(%[a]), %%r8, %%r9\n\t"
-      "adcx %%r10, %%r8\n\t"
-      "adox lbj*8(%[r]), %%r8\n\t"
-      "mov %%r8, lbj*8(%[r])\n\t"
-      "mov %%r9, %%r10\n\t"
-      ".set lbj, lbj+1\n\t"
-      ".endr\n\t"
-      "adcx %%r11, %%r10\n\t"
-      "adox %%r11, %%r10\n\t"
-      "mov %%r10, %[c]\n\t"
-      : [c] "=r"(carry)
-      : [a] "r"(a), [r] "r"(r), "d"(b), [k] "i"(K)
-      : "r8", "r9", "r10", "r11", "cc", "memory");
-  return carry;
-}
-
 // Montgomery reduction of t[0..2K) by m (K limbs): after it, t[K..2K) plus the
 // returned carry limb is t / 2^(64K) mod m, below 2m. Each row adds u*m at t+i with
 // u = t[i] * minv; the next u is taken from the row's second limb in a register.
@@ -517,6 +507,35 @@ __attribute__((always_inline)) inline limb ReduceRowsAdx(limb* t, const limb* m,
       : [m] "r"(m), [minv] "r"(minv), [k] "i"(K)
       : "r8", "r9", "r10", "r11", "cc", "memory");
   return top;
+}
+
+// t[0..2K) = a * b for K-limb a and b (t[0..K) zero on entry): row i adds
+// a * b[i] at place i and leaves its carry at place i+K.
+template <size_t K>
+__attribute__((always_inline)) inline void ProductAdx(limb* t, const limb* a, const limb* b) {
+  __asm__(
+      ".set lbi, 0\n\t"
+      ".rept %c[k]\n\t"
+      "mov 8*lbi(%[b]), %%rdx\n\t"
+      "xor %%r10d, %%r10d\n\t"
+      "xor %%r11d, %%r11d\n\t"
+      ".set lbj, 0\n\t"
+      ".rept %c[k]\n\t"
+      "mulx 8*lbj(%[a]), %%r8, %%r9\n\t"
+      "adcx %%r10, %%r8\n\t"
+      "adox 8*lbi+8*lbj(%[t]), %%r8\n\t"
+      "mov %%r8, 8*lbi+8*lbj(%[t])\n\t"
+      "mov %%r9, %%r10\n\t"
+      ".set lbj, lbj+1\n\t"
+      ".endr\n\t"
+      "adcx %%r11, %%r10\n\t"
+      "adox %%r11, %%r10\n\t"
+      "mov %%r10, 8*lbi+8*%c[k](%[t])\n\t"
+      ".set lbi, lbi+1\n\t"
+      ".endr\n\t"
+      :
+      : [a] "r"(a), [b] "r"(b), [t] "r"(t), [k] "i"(K)
+      : "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
 // t += the cross products a[i]*a[j], i < j, of a K-limb a (t zero on entry): row i
@@ -590,8 +609,8 @@ class AdxMont {
 
   void Mul(limb* r, const limb* a, const limb* b) const {
     limb* t = FS;
-    std::fill(t, t + 2 * N, 0);
-    for (size_t i = 0; i < N; ++i) t[i + N] = AddMulRowAdx<N>(t + i, a, b[i]);
+    std::fill(t, t + N, 0);
+    ProductAdx<N>(t, a, b);
     Reduce(r, t);
   }
 
@@ -609,7 +628,7 @@ class AdxMont {
 
   void Reduce(limb* r, limb* t) const {
     limb top = ReduceRowsAdx<N>(t, FM, FMInv);
-    FinalSubtract(r, t + N, top, FM, N, FS + 2 * N + 2);
+    FinalSubtract<N>(r, t + N, top, FM, FS + 2 * N + 2);
   }
 
   void FromMont(limb* r, const limb* a) const {
