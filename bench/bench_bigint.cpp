@@ -1,8 +1,9 @@
 // TLbBigInt against OpenSSL and GMP on identical inputs, in one run. After the
-// benchmarks it prints "ratio <case>: ours/peer" from the median of the repetitions
+// benchmarks it prints "ratio <case>: ours/peer" from the median CPU time of the repetitions
 // (or the single measurement without repetitions).
 //
-//   build-bigint/bench/bench_bigint --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//   build-bigint/bench/bench_bigint --benchmark_repetitions=9
+//   --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 #include <openssl/bn.h>
@@ -140,7 +141,8 @@ void DivideGmp(benchmark::State& state) {
   mpz_clear(r);
 }
 
-// Keeps the median (or only) real time per benchmark name.
+// Keeps the median (or only) CPU time per benchmark name: the machine is shared,
+// so wall time carries other processes' load.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> times;
@@ -152,7 +154,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string name = run.run_name.function_name;
       if (!aggregate && times.count(name + "#median")) continue;
       if (aggregate) name += "#median";
-      times[name] = run.GetAdjustedRealTime();
+      times[name] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -592,13 +592,15 @@ __attribute__((always_inline)) inline void DoubleAddSquaresAdx(limb* t, const li
       : "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
+bool gAdxAllowed = true;
+
 bool HasAdx() {
   static const bool has = [] {
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
     return (b & (1u << 8)) != 0 && (b & (1u << 19)) != 0;  // BMI2 (MULX) and ADX
   }();
-  return has;
+  return has && gAdxAllowed;
 }
 
 // FixedMont on MULX/ADCX/ADOX rows: products and reduction row by row.
@@ -798,6 +800,14 @@ Nat PowModPlain(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t
 }
 
 }  // namespace
+
+void AllowAdxKernels(bool allowed) {
+#if defined(__x86_64__)
+  gAdxAllowed = allowed;
+#else
+  (void)allowed;
+#endif
+}
 
 Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn) {
   mn = NormLen(m, mn);

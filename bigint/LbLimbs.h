@@ -66,6 +66,8 @@ Nat Shr(const limb* a, size_t an, uint64_t bits);
 // Quotient and remainder of n by a non-zero d (either output may be null).
 void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r);
 // x^e mod m for m > 1; x may exceed m. e is given as limbs (any length).
+// Tests: false makes PowMod use the portable kernels even where MULX and ADX exist.
+void AllowAdxKernels(bool allowed);
 Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn);
 
 }  // namespace lbint

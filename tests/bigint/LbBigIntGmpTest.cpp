@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
+#include "bigint/LbLimbs.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -349,6 +350,33 @@ TEST_F(BigIntGmp, PowerAndMod) {
     x.PowerAndMod(e, m);
     ASSERT_TRUE(Holds(x, want.v)) << "modulus " << Describe(m) << " exponent " << Describe(e);
   }
+}
+
+// Every modulus length up to 17 limbs, through the MULX/ADX kernels (where the
+// processor has them) and the portable ones.
+TEST_F(BigIntGmp, PowerAndModEveryLimbCount) {
+  for (bool adx : {true, false}) {
+    lbint::AllowAdxKernels(adx);
+    for (int32_t ms = 1; ms <= 136; ++ms) {
+      TLbBigInt x(0), e(0), m(0);
+      Random(m, ms, false);
+      m.IntBuf()[0] |= 1;
+      m.IntBuf()[ms - 1] |= uint8_t(1 << Below(8));
+      Random(x, 1 + Below(ms + 8));
+      Random(e, 1 + Below(ms > 64 ? 8 : 40));
+      e.IntBuf()[0] |= 1;
+      Mpz vx, ve, vm, want;
+      ToMpz(x, vx.v);
+      ToMpz(e, ve.v);
+      ToMpz(m, vm.v);
+      mpz_abs(vx.v, vx.v);
+      mpz_abs(ve.v, ve.v);
+      mpz_powm(want.v, vx.v, ve.v, vm.v);
+      x.PowerAndMod(e, m);
+      EXPECT_TRUE(Holds(x, want.v)) << "adx " << adx << " modulus bytes " << ms;
+    }
+  }
+  lbint::AllowAdxKernels(true);
 }
 
 TEST_F(BigIntGmp, ModInv) {
