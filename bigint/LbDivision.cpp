@@ -34,8 +34,35 @@ void DivideMagnitudes(const Nat& n, const Nat& d, Nat* q, Nat* r) {
   lbint::DivMod(n.data(), n.size(), d.data(), d.size(), q, r);
 }
 
-Nat Half(const Nat& v) {
-  return lbint::Shr(v.data(), v.size(), 1);
+// In-place steps of the extended Euclid below; the vectors keep their capacity.
+void HalveInPlace(Nat& v) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    v[i] = (v[i] >> 1) | (i + 1 < v.size() ? v[i + 1] << 63 : 0);
+  }
+  lbint::Norm(v);
+}
+
+void AddInPlace(Nat& a, const Nat& b) {
+  if (a.size() < b.size()) a.resize(b.size(), 0);
+  lbint::limb c = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    lbint::dlimb s = (lbint::dlimb)a[i] + (i < b.size() ? b[i] : 0) + c;
+    a[i] = (lbint::limb)s;
+    c = (lbint::limb)(s >> 64);
+  }
+  if (c) a.push_back(c);
+}
+
+// a -= b for a >= b ("Subtraction error" otherwise, leaving a unchanged).
+void SubInPlace(Nat& a, const Nat& b) {
+  if (lbint::Cmp(a, b) < 0) throw Exception("Subtraction error");
+  lbint::limb borrow = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    lbint::dlimb s = (lbint::dlimb)a[i] - (i < b.size() ? b[i] : 0) - borrow;
+    a[i] = (lbint::limb)s;
+    borrow = (lbint::limb)(s >> 64) & 1;
+  }
+  lbint::Norm(a);
 }
 
 }  // namespace
@@ -96,35 +123,36 @@ bool TLbBigInt::ModInv(const TLbBigInt& Modulus) {
   // a1*u - a2*v stays congruent to a3 and everything stays non-negative.
   Nat a1(1, 1), a2, a3 = u;
   Nat b1 = v, b2 = lbint::Sub(u, Nat(1, 1)), b3 = v;
+  for (Nat* t : {&a1, &a2, &a3, &b1, &b2, &b3}) t->reserve(u.size() + v.size() + 2);
   for (;;) {
     do {
       if (IsEvenNat(a3)) {
         if (!IsEvenNat(a1) || !IsEvenNat(a2)) {
-          a1 = lbint::Add(a1, v);
-          a2 = lbint::Add(a2, u);
+          AddInPlace(a1, v);
+          AddInPlace(a2, u);
         }
-        a1 = Half(a1);
-        a2 = Half(a2);
-        a3 = Half(a3);
+        HalveInPlace(a1);
+        HalveInPlace(a2);
+        HalveInPlace(a3);
       }
       if (IsEvenNat(b3) || lbint::Cmp(a3, b3) < 0) {
-        std::swap(a1, b1);
-        std::swap(a2, b2);
-        std::swap(a3, b3);
+        a1.swap(b1);
+        a2.swap(b2);
+        a3.swap(b3);
       }
     } while (IsEvenNat(a3));
     while (lbint::Cmp(a1, b1) < 0 || lbint::Cmp(a2, b2) < 0) {
-      a1 = lbint::Add(a1, v);
-      a2 = lbint::Add(a2, u);
+      AddInPlace(a1, v);
+      AddInPlace(a2, u);
     }
-    a1 = lbint::Sub(a1, b1);
-    a2 = lbint::Sub(a2, b2);
-    a3 = lbint::Sub(a3, b3);
+    SubInPlace(a1, b1);
+    SubInPlace(a2, b2);
+    SubInPlace(a3, b3);
     if (b3.empty()) break;
   }
   while (lbint::Cmp(a1, v) >= 0 && lbint::Cmp(a2, u) >= 0) {
-    a1 = lbint::Sub(a1, v);
-    a2 = lbint::Sub(a2, u);
+    SubInPlace(a1, v);
+    SubInPlace(a2, u);
   }
   if (!IsOneNat(a3)) {
     Clear();
