@@ -12,6 +12,7 @@
 
 #include <random>
 
+#include "app/QtLinks.h"
 #include "app/Toolkit.h"
 #include "app/Unit1.h"
 #include "app/core/AccountCore.h"
@@ -646,6 +647,38 @@ TEST_F(WindowTest, PlacementWidthAndTopComeFromTheFile) {
   WriteIni("[Form]\r\nInfo.Show=3\r\n");
   TForm1& g = Start();
   EXPECT_TRUE(g.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(WindowTest, FontsAndPlacementsReachTheSettingsFileThroughTheQtLinks) {
+  TForm1& f = Start();
+  QLabel label;
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPointSize(11);
+  font.setBold(true);
+  font.setUnderline(true);
+  label.setFont(font);
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, QColor(0x12, 0x34, 0x56));
+  label.setPalette(palette);
+  TQtFontLink link(label);
+  f.ExIniFile1.WriteFont(u"F", u"L", link);
+  EXPECT_EQ(f.ExIniFile1.ReadInteger(u"F", u"L.Style", -1), 5);
+  EXPECT_EQ(f.ExIniFile1.ReadString(u"F", u"L.Color", u""), u"0x00563412");
+  QLabel other;
+  TQtFontLink otherLink(other);
+  f.ExIniFile1.ReadFont(u"F", u"L", otherLink);
+  EXPECT_EQ(other.font().family(), QStringLiteral("Tahoma"));
+  EXPECT_EQ(other.font().pointSize(), 11);
+  EXPECT_TRUE(other.font().bold() && other.font().underline() && !other.font().italic());
+  EXPECT_EQ(other.palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+  // A placement written from one window puts another one at the same place.
+  f.setGeometry(120, 80, 500, 460);
+  f.ExIniFile1.WriteForm(u"P", u"W",
+                         *std::make_unique<TQtWindowLink>(f, [&] { return f.geometry(); }));
+  QWidget w;
+  TQtWindowLink wl(w, [&] { return w.geometry(); });
+  f.ExIniFile1.ReadForm(u"P", u"W", wl);
+  EXPECT_EQ(w.geometry(), QRect(120, 80, 500, 460));
 }
 
 TEST_F(WindowTest, CloseWritesAllSixGroupsInOrder) {
