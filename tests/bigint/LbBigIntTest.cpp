@@ -283,6 +283,19 @@ TEST(LbBigIntErrors, MessagesAndValueKept) {
   }
   EXPECT_EQ(ErrorOf([&] { none.Sign(); }), "No Number");
   EXPECT_EQ(ErrorOf([&] { none.Add(x); }), "No Number");
+
+  // Without buffer (after RandomBytes(0)): checks and the operand-reading stores
+  // fail, an operand copy holds no value, plain stores give it a buffer again.
+  TLbBigInt nobuf(0);
+  nobuf.RandomBytes(0);
+  EXPECT_EQ(ErrorOf([&] { nobuf.IsZero(); }), "Buffer not assigned");
+  EXPECT_EQ(ErrorOf([&] { nobuf.Append(x); }), "Buffer not assigned");
+  EXPECT_EQ(ErrorOf([&] { nobuf.Copy(x); }), "Buffer not assigned");
+  EXPECT_EQ(ErrorOf([&] { x.Add(nobuf); }), "No Number");
+  EXPECT_EQ(Hex(x), "D204");
+  nobuf.CopyWord(0x0102);
+  EXPECT_EQ(Hex(nobuf), "0201");
+  EXPECT_EQ(nobuf.Int().IntBuf.dwLen, 2);
 }
 
 TEST(LbBigIntDivision, ZeroAndByteCases) {
