@@ -11,6 +11,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include "bigint/LbBigInt.h"
 #include "platform/Exception.h"
 #include "random/LbRandom.h"
@@ -121,6 +125,171 @@ bool TrialComposite(const uint8_t* n, size_t len) {
 
 // ---- Montgomery arithmetic modulo an odd n of N limbs --------------------------------
 
+// r = a * b / 2^(64N) mod n for a, b < n (CIOS: one row of the product, then one
+// reduction step, per limb of b); t holds N + 2 limbs. r may be a or b.
+inline void MontRow(limb* t, const limb* a, limb bi, const limb* n, limb ninv, size_t N) {
+  limb c = 0;
+#pragma GCC unroll 8
+  for (size_t j = 0; j < N; ++j) {
+    const dlimb s = static_cast<dlimb>(a[j]) * bi + t[j] + c;
+    t[j] = static_cast<limb>(s);
+    c = static_cast<limb>(s >> 64);
+  }
+  dlimb s = static_cast<dlimb>(t[N]) + c;
+  t[N] = static_cast<limb>(s);
+  t[N + 1] = static_cast<limb>(s >> 64);
+  const limb m = t[0] * ninv;
+  s = static_cast<dlimb>(m) * n[0] + t[0];
+  c = static_cast<limb>(s >> 64);
+#pragma GCC unroll 8
+  for (size_t j = 1; j < N; ++j) {
+    s = static_cast<dlimb>(m) * n[j] + t[j] + c;
+    t[j - 1] = static_cast<limb>(s);
+    c = static_cast<limb>(s >> 64);
+  }
+  s = static_cast<dlimb>(t[N]) + c;
+  t[N - 1] = static_cast<limb>(s);
+  t[N] = t[N + 1] + static_cast<limb>(s >> 64);
+}
+
+// r = t - n when t (N + 1 limbs, below 2n) is at least n, else t; without branches,
+// as the choice is unpredictable.
+inline void MontFinal(limb* r, const limb* t, const limb* n, size_t N) {
+  limb d[16 + 1];
+  limb* diff = N <= 16 ? d : r;  // large N: r itself (t is separate scratch then)
+  limb borrow = 0;
+  for (size_t i = 0; i < N; ++i) {
+    const dlimb x = static_cast<dlimb>(t[i]) - n[i] - borrow;
+    diff[i] = static_cast<limb>(x);
+    borrow = static_cast<limb>(x >> 64) & 1;
+  }
+  // Keep t when the subtraction borrowed beyond the top limb t[N].
+  const limb keep = 0 - static_cast<limb>(borrow > t[N]);
+  for (size_t i = 0; i < N; ++i) r[i] = (t[i] & keep) | (diff[i] & ~keep);
+}
+
+#if defined(__x86_64__)
+// Four-limb Montgomery multiplication with MULX and the two carry chains of ADCX and
+// ADOX (BMI2 and ADX), for the numbers of 25 to 32 bytes that RSA keys of 512 bits use.
+const bool kHaveAdx = [] {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return ((ebx >> 8) & 1) != 0 && ((ebx >> 19) & 1) != 0;  // BMI2 and ADX
+}();
+
+// (t5:t4:t3:t2:t1:t0) += x[0..3] * y.
+inline void AddMul4(limb& t0, limb& t1, limb& t2, limb& t3, limb& t4, limb& t5, const limb* x,
+                    limb y) {
+  limb lo, hi, zero;
+  asm("xorl %k[z], %k[z]\n\t"
+      "mulx 0(%[x]), %[lo], %[hi]\n\t"
+      "adcx %[lo], %[t0]\n\t"
+      "adox %[hi], %[t1]\n\t"
+      "mulx 8(%[x]), %[lo], %[hi]\n\t"
+      "adcx %[lo], %[t1]\n\t"
+      "adox %[hi], %[t2]\n\t"
+      "mulx 16(%[x]), %[lo], %[hi]\n\t"
+      "adcx %[lo], %[t2]\n\t"
+      "adox %[hi], %[t3]\n\t"
+      "mulx 24(%[x]), %[lo], %[hi]\n\t"
+      "adcx %[lo], %[t3]\n\t"
+      "adox %[hi], %[t4]\n\t"
+      "adcx %[z], %[t4]\n\t"
+      "adcx %[z], %[t5]\n\t"
+      "adox %[z], %[t5]"
+      : [t0] "+r"(t0), [t1] "+r"(t1), [t2] "+r"(t2), [t3] "+r"(t3), [t4] "+r"(t4), [t5] "+r"(t5),
+        [lo] "=&r"(lo), [hi] "=&r"(hi), [z] "=&r"(zero)
+      : [x] "r"(x), "d"(y), "m"(*reinterpret_cast<const limb(*)[4]>(x))
+      : "cc");
+}
+
+inline void MulAdx4(limb* r, const limb* a, const limb* b, const limb* n, limb ninv) {
+  limb t0 = 0, t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5 = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    AddMul4(t0, t1, t2, t3, t4, t5, a, b[i]);
+    AddMul4(t0, t1, t2, t3, t4, t5, n, t0 * ninv);  // t0 becomes 0
+    t0 = t1;
+    t1 = t2;
+    t2 = t3;
+    t3 = t4;
+    t4 = t5;
+    t5 = 0;
+  }
+  const limb t[5] = {t0, t1, t2, t3, t4};
+  MontFinal(r, t, n, 4);
+}
+#endif
+
+template <size_t N>
+inline void MulFixed(limb* r, const limb* a, const limb* b, const limb* n, limb ninv) {
+#if defined(__x86_64__)
+  if (N == 4 && kHaveAdx) return MulAdx4(r, a, b, n, ninv);
+#endif
+  limb t[N + 2] = {};
+#pragma GCC unroll 8
+  for (size_t i = 0; i < N; ++i) MontRow(t, a, b[i], n, ninv, N);
+  MontFinal(r, t, n, N);
+}
+
+// r = a * a / 2^(64N) mod n: the square with each cross product taken once and
+// doubled, then N reduction steps.
+template <size_t N>
+inline void SqrFixed(limb* r, const limb* a, const limb* n, limb ninv) {
+#if defined(__x86_64__)
+  if (N == 4 && kHaveAdx) return MulAdx4(r, a, a, n, ninv);
+#endif
+  limb t[2 * N + 1] = {};
+#pragma GCC unroll 8
+  for (size_t i = 0; i + 1 < N; ++i) {
+    limb c = 0;
+#pragma GCC unroll 8
+    for (size_t j = i + 1; j < N; ++j) {
+      const dlimb s = static_cast<dlimb>(a[i]) * a[j] + t[i + j] + c;
+      t[i + j] = static_cast<limb>(s);
+      c = static_cast<limb>(s >> 64);
+    }
+    t[i + N] = c;
+  }
+  t[2 * N - 1] = t[2 * N - 2] >> 63;
+#pragma GCC unroll 16
+  for (size_t k = 2 * N - 2; k > 0; --k) t[k] = t[k] << 1 | t[k - 1] >> 63;
+  limb c = 0;
+#pragma GCC unroll 8
+  for (size_t i = 0; i < N; ++i) {
+    const dlimb sq = static_cast<dlimb>(a[i]) * a[i];
+    dlimb s = static_cast<dlimb>(t[2 * i]) + static_cast<limb>(sq) + c;
+    t[2 * i] = static_cast<limb>(s);
+    s = static_cast<dlimb>(t[2 * i + 1]) + static_cast<limb>(sq >> 64) + static_cast<limb>(s >> 64);
+    t[2 * i + 1] = static_cast<limb>(s);
+    c = static_cast<limb>(s >> 64);
+  }
+  // Reduction: clear one low limb per step; the carries out of the top collect in t[2N].
+  limb top = 0;
+#pragma GCC unroll 8
+  for (size_t i = 0; i < N; ++i) {
+    const limb m = t[i] * ninv;
+    limb carry = 0;
+#pragma GCC unroll 8
+    for (size_t j = 0; j < N; ++j) {
+      const dlimb s = static_cast<dlimb>(m) * n[j] + t[i + j] + carry;
+      t[i + j] = static_cast<limb>(s);
+      carry = static_cast<limb>(s >> 64);
+    }
+    const dlimb s = static_cast<dlimb>(t[i + N]) + carry + top;
+    t[i + N] = static_cast<limb>(s);
+    top = static_cast<limb>(s >> 64);
+  }
+  t[2 * N] = top;
+  MontFinal(r, t + N, n, N);
+}
+
+inline void MulAny(limb* r, const limb* a, const limb* b, const limb* n, limb ninv, size_t N,
+                   limb* t) {
+  std::fill(t, t + N + 2, 0);
+  for (size_t i = 0; i < N; ++i) MontRow(t, a, b[i], n, ninv, N);
+  MontFinal(r, t, n, N);
+}
+
 // NC > 0 fixes the limb count at compile time (so loops unroll); NC == 0 takes N.
 template <size_t NC>
 class Montgomery {
@@ -145,7 +314,7 @@ class Montgomery {
     FR2 = FOne;
     const size_t e = 64 * FN;
     for (int bit = 63 - __builtin_clzll(e); bit >= 0; --bit) {
-      Mul(FR2.data(), FR2.data(), FR2.data());
+      Sqr(FR2.data(), FR2.data());
       if ((e >> bit) & 1) Mul(FR2.data(), FR2.data(), two.data());
     }
   }
@@ -156,36 +325,19 @@ class Montgomery {
 
   // r = a * b / R mod n, for a, b < n; r may be a or b.
   void Mul(limb* r, const limb* a, const limb* b) const {
-    const size_t N = NC ? NC : FN;
-    const limb* n = FMod.data();
-    limb* t = FScratch.data();
-    std::fill(t, t + N + 2, 0);
-    for (size_t i = 0; i < N; ++i) {
-      limb c = 0;
-      for (size_t j = 0; j < N; ++j) {
-        const dlimb s = static_cast<dlimb>(a[j]) * b[i] + t[j] + c;
-        t[j] = static_cast<limb>(s);
-        c = static_cast<limb>(s >> 64);
-      }
-      dlimb s = static_cast<dlimb>(t[N]) + c;
-      t[N] = static_cast<limb>(s);
-      t[N + 1] = static_cast<limb>(s >> 64);
-      const limb m = t[0] * FNInv;
-      s = static_cast<dlimb>(m) * n[0] + t[0];
-      c = static_cast<limb>(s >> 64);
-      for (size_t j = 1; j < N; ++j) {
-        s = static_cast<dlimb>(m) * n[j] + t[j] + c;
-        t[j - 1] = static_cast<limb>(s);
-        c = static_cast<limb>(s >> 64);
-      }
-      s = static_cast<dlimb>(t[N]) + c;
-      t[N - 1] = static_cast<limb>(s);
-      t[N] = t[N + 1] + static_cast<limb>(s >> 64);
-    }
-    if (t[N] != 0 || !Less(t, n)) {
-      Sub(r, t, n);
+    if constexpr (NC > 0) {
+      MulFixed<NC>(r, a, b, FMod.data(), FNInv);
     } else {
-      std::copy(t, t + N, r);
+      MulAny(r, a, b, FMod.data(), FNInv, FN, FScratch.data());
+    }
+  }
+
+  // r = a * a / R mod n; r may be a.
+  void Sqr(limb* r, const limb* a) const {
+    if constexpr (NC > 0) {
+      SqrFixed<NC>(r, a, FMod.data(), FNInv);
+    } else {
+      MulAny(r, a, a, FMod.data(), FNInv, FN, FScratch.data());
     }
   }
 
@@ -201,7 +353,7 @@ class Montgomery {
     std::copy(x, x + N, table.data());
     if (w > 1) {
       std::vector<limb> x2(N);
-      Mul(x2.data(), x, x);
+      Sqr(x2.data(), x);
       for (size_t i = 1; i < (size_t(1) << (w - 1)); ++i) {
         Mul(&table[i * N], &table[(i - 1) * N], x2.data());
       }
@@ -211,7 +363,7 @@ class Montgomery {
     size_t i = ebits;
     while (i > 0) {
       if (!bit(i - 1)) {
-        if (started) Mul(y, y, y);
+        if (started) Sqr(y, y);
         --i;
         continue;
       }
@@ -225,7 +377,7 @@ class Montgomery {
         std::copy(entry, entry + N, y);
         started = true;
       } else {
-        for (size_t k = j; k < i; ++k) Mul(y, y, y);
+        for (size_t k = j; k < i; ++k) Sqr(y, y);
         Mul(y, y, entry);
       }
       i = j;
@@ -345,7 +497,7 @@ bool RabinMillerCompositeT(const uint8_t* n, size_t len, uint32_t iterations) {
         composite = true;
         break;
       }
-      mont.Mul(y.data(), y.data(), y.data());
+      mont.Sqr(y.data(), y.data());
     }
   }
   WipeBytes(draw.data(), draw.size());
