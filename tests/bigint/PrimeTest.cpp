@@ -1,5 +1,5 @@
 // IsComposite, RandomPrime, RandomSimplePrime and RandomBytes, against GMP and
-// against a plain implementation of the described stages (byte-wise trial division
+// against a plain implementation of the two stages (byte-wise trial division
 // with the quotient rule, Rabin-Miller with bases drawn from a fresh generator).
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ const std::vector<unsigned long>& Table() {
   return table;
 }
 
-// ---- The described search, written plainly (reference) --------------------------------
+// ---- The search, written plainly (reference) -----------------------------------------
 
 // Trial division stage: true for "composite".
 bool RefTrialComposite(const Z& n) {
@@ -292,7 +292,7 @@ TEST(IsComposite, AgreesWithGmpOnRandomNumbers) {
 
 // For fixed draws the verdict equals the plain stages exactly, including the
 // quotient rule of the small values and numbers that only Rabin-Miller rejects.
-TEST_F(FixedDraws, IsCompositeEqualsDescribedStages) {
+TEST_F(FixedDraws, IsCompositeEqualsPlainStages) {
   std::mt19937 rng(3);
   Z n;
   for (int i = 0; i < 600; ++i) {
@@ -336,7 +336,7 @@ TEST_F(FixedDraws, IsCompositeEqualsDescribedStages) {
 
 // ---- RandomPrime ------------------------------------------------------------------------
 
-TEST_F(FixedDraws, RandomPrimeAcceptsTheDescribedCandidate) {
+TEST_F(FixedDraws, RandomPrimeAcceptsThePlainSearchCandidate) {
   int draw = 0;
   for (size_t L : {1, 2, 3, 4, 7, 8, 9, 16, 32}) {
     for (int i = 0; i < 12; ++i, ++draw) {
