@@ -2,7 +2,7 @@
 # Runs each libFuzzer target of a build for a few seconds on a copy of its corpus.
 # usage: scripts/fuzz.sh BUILD_DIR SECONDS
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 seconds=${2:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
