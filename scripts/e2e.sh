@@ -13,27 +13,7 @@ for tool in Xvfb openbox wmctrl; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool missing (scripts/deps.sh installs it)" >&2; exit 1; }
 done
 
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-# A free display number.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DISPLAY_NO=$n; break; }
-done
-export DISPLAY=":$DISPLAY_NO"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox >/dev/null 2>&1 &
-PIDS+=($!)
-sleep 0.5
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+SCREEN=1280x1024x24 source "$(dirname "$0")/xvfb-session.sh"
 
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 # The sizes (WIDTHxHEIGHT) of the top-level windows titled TOVEK: the main window is

@@ -5,25 +5,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-build}" && pwd)
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DISPLAY_NO=$n; break; }
-done
-export DISPLAY=":$DISPLAY_NO"
-Xvfb "$DISPLAY" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox >/dev/null 2>&1 &
-PIDS+=($!)
-sleep 0.5
-unset QT_QPA_PLATFORM
+SCREEN=1600x1200x24 source "$(dirname "$0")/xvfb-session.sh"
 
 cp "$BUILD/bin/TOVEK" "$BUILD/bin/tovek-cli" "$WORK/"
 "$WORK/tovek-cli" init >/dev/null
@@ -44,6 +26,9 @@ shot() {  # shot SCALE_FACTOR FILE
   done
   [ -n "$id" ] || { echo "no window" >&2; exit 1; }
   sleep 1
+  # Select the second entry so that its fields show.
+  xdotool mousemove --window "$id" $((40 * $1)) $((24 * $1)) click 1
+  sleep 0.5
   import -frame -window "$id" "$2"
   wmctrl -c TOVEK
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done

@@ -9,25 +9,7 @@
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-9}
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DISPLAY_NO=$n; break; }
-done
-export DISPLAY=":$DISPLAY_NO"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-openbox >/dev/null 2>&1 &
-PIDS+=($!)
-sleep 0.5
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+SCREEN=1280x1024x24 source "$(dirname "$0")/xvfb-session.sh"
 
 mkdir "$WORK/full" "$WORK/bare"
 cp "$BUILD/bin/TOVEK" "$BUILD/bin/tovek-cli" "$WORK/full/"

@@ -1,0 +1,26 @@
+# Sourced by the scripts that run the real window: makes a work folder $WORK,
+# starts Xvfb on a free display with openbox as window manager, exports DISPLAY,
+# and stops both and removes $WORK on exit.
+# Usage: SCREEN=1280x1024x24 source scripts/xvfb-session.sh
+WORK=$(mktemp -d)
+PIDS=()
+xvfb_session_cleanup() {
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap xvfb_session_cleanup EXIT
+
+DISPLAY_NO=""
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { DISPLAY_NO=$n; break; }
+done
+[ -n "$DISPLAY_NO" ] || { echo "no free X display number" >&2; exit 1; }
+export DISPLAY=":$DISPLAY_NO"
+Xvfb "$DISPLAY" -screen 0 "${SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
+PIDS+=($!)
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+openbox >/dev/null 2>&1 &
+PIDS+=($!)
+sleep 0.5
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
