@@ -14,8 +14,8 @@ namespace platform {
 
 namespace {
 
-// One iconv descriptor per direction, opened on first use and kept for the
-// process (the program has one thread).
+// One iconv descriptor per direction and thread (a descriptor keeps state, and
+// the start-up loads the vault on a thread of its own), opened on first use.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {
@@ -62,8 +62,8 @@ size_t UnitsOfCodePoint(std::u16string_view s, size_t i) {
 }  // namespace
 
 std::string UnicodeToAnsi(std::u16string_view text) {
-  static Converter strict(kAnsiCodePage, "UTF-16LE");
-  static Converter best_fit((std::string(kAnsiCodePage) + "//TRANSLIT").c_str(), "UTF-16LE");
+  thread_local Converter strict(kAnsiCodePage, "UTF-16LE");
+  thread_local Converter best_fit((std::string(kAnsiCodePage) + "//TRANSLIT").c_str(), "UTF-16LE");
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
@@ -96,7 +96,7 @@ std::string UnicodeToAnsi(std::u16string_view text) {
 }
 
 std::u16string AnsiToUnicode(std::string_view bytes) {
-  static Converter to_utf16("UTF-16LE", kAnsiCodePage);
+  thread_local Converter to_utf16("UTF-16LE", kAnsiCodePage);
   std::u16string out;
   size_t pos = 0;
   while (pos < bytes.size()) {
