@@ -195,21 +195,19 @@ int Import(TAccountCore& core, const std::string& file) {
 }
 
 int Check(TAccountCore& core) {
+  // LoadKeys refuses keys whose moduli differ; beyond that, the two keys belong
+  // together when a text encrypted with the public key comes back with the private one.
   core.LoadKeys(TKeyMode::LoadOnly);
   TLbRSA& rsa = core.LbRSA1();
-  // The two keys belong together when they share the modulus and a text encrypted
-  // with the public key comes back with the private one.
   uint8_t probe[16];
   platform::OsRandomBytes(probe, sizeof probe);
   std::u16string text = u"check:";
   for (uint8_t b : probe) text += static_cast<char16_t>(u'A' + (b % 26));
-  bool pairOk = rsa.PublicKey().GetModulusAsString() == rsa.PrivateKey().GetModulusAsString();
-  if (pairOk) {
-    try {
-      pairOk = rsa.DecryptString(rsa.EncryptString(text)) == text;
-    } catch (const Exception&) {
-      pairOk = false;
-    }
+  bool pairOk = false;
+  try {
+    pairOk = rsa.DecryptString(rsa.EncryptString(text)) == text;
+  } catch (const Exception&) {
+    pairOk = false;
   }
   if (!pairOk) {
     throw Exception(platform::Format(u"鍵ファイル \"%s\" と \"%s\" は対になっていません。",

@@ -4,6 +4,7 @@
 
 #include "app/core/Csv.h"
 #include "app/core/Vault.h"
+#include "bigint/LbBigInt.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/NewFile.h"
@@ -67,6 +68,15 @@ void TAccountCore::LoadKeys(TKeyMode mode) {
   if (hasPub) {
     LbRSA1().PublicKey().LoadFromFile(pub);
     LbRSA1().PrivateKey().LoadFromFile(pri);
+    // Keys of two different pairs would write a vault that the private key cannot
+    // read back, so such keys count as not loaded and the vault is left alone.
+    if (LbRSA1().PublicKey().Modulus().Compare(LbRSA1().PrivateKey().Modulus()) != 0) {
+      throw EKeyFileError(platform::Format(
+          u"鍵ファイル \"%s\" と \"%s\" は対になっていません (別々の鍵ペアの鍵です)。"
+          u"保管ファイルを守るため、帳簿の読み込み、保存、インポートは行いません。"
+          u"同じ鍵ペアの鍵ファイルを元の場所に戻してください。",
+          {pub, pri}));
+    }
     FKeysLoaded = true;
     return;
   }

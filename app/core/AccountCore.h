@@ -35,8 +35,8 @@ class ESaveRefused : public Exception {
   using Exception::Exception;
 };
 
-// A key file is missing while the other one exists, or no key file exists where
-// keys are only loaded.
+// A key file is missing while the other one exists, no key file exists where keys
+// are only loaded, or the two key files belong to different pairs.
 class EKeyFileError : public Exception {
   using Exception::Exception;
 };
@@ -70,7 +70,8 @@ class TAccountCore {
   // Loads both key files. When neither exists: LoadOrGenerate generates a pair and
   // creates both files (owner-only, never replacing a file); LoadOnly raises
   // EKeyFileError. A lone TOVEK.Pri or TOVEK.Pub raises EKeyFileError naming the
-  // missing file; nothing is generated or written.
+  // missing file; nothing is generated or written. Keys whose moduli differ raise
+  // EKeyFileError naming both files and count as not loaded.
   void LoadKeys(TKeyMode mode);
   // LoadVault then LoadEntries; the book counts as whole when both succeed.
   void OpenBook();

@@ -210,18 +210,27 @@ TEST(Cli, CheckFindsFaults) {
   Book b;
   TempDir other;
   ASSERT_EQ(Cli(other, {"init"}).rc, 0);
-  // Keys that do not belong together.
-  const std::string pri = ReadFile(b.dir / "TOVEK.Pri");
-  fs::copy_file(other / "TOVEK.Pri", b.dir / "TOVEK.Pri", fs::copy_options::overwrite_existing);
-  Result r = Cli(b.dir, {"check"});
-  EXPECT_EQ(r.rc, 1);
-  EXPECT_TRUE(Has(r.err, "対になっていません")) << r.err;
-  WriteFile(b.dir / "TOVEK.Pri", pri);
+  // Keys that do not belong together: reported by check, and nothing reads or
+  // writes the vault with them.
+  WriteFile(b.dir / "new.csv", "n,,,,,\r\n");
+  const auto whole = b.dir.Files();
+  for (const char* foreign : {"TOVEK.Pri", "TOVEK.Pub"}) {
+    fs::copy_file(other / foreign, b.dir / foreign, fs::copy_options::overwrite_existing);
+    const Result r = Cli(b.dir, {"check"});
+    EXPECT_EQ(r.rc, 1) << foreign;
+    EXPECT_TRUE(Has(r.err, "対になっていません")) << r.err;
+    EXPECT_TRUE(Has(r.err, (b.dir / "TOVEK.Pub").string())) << r.err;
+    EXPECT_TRUE(Has(r.err, (b.dir / "TOVEK.Pri").string())) << r.err;
+    EXPECT_EQ(Cli(b.dir, {"list"}).rc, 1) << foreign;
+    EXPECT_EQ(Cli(b.dir, {"import", (b.dir / "new.csv").string()}).rc, 1) << foreign;
+    WriteFile(b.dir / foreign, whole.at(foreign));
+    EXPECT_EQ(b.dir.Files(), whole);
+  }
   // A damaged vault.
   std::string vault = ReadFile(b.dir / "TOVEK.dic");
   vault[5] = ' ';
   WriteFile(b.dir / "TOVEK.dic", vault);
-  r = Cli(b.dir, {"check"});
+  Result r = Cli(b.dir, {"check"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "tovek-cli: Invalid Base64 Character\n");
   EXPECT_EQ(Cli(b.dir, {"list"}).rc, 1);

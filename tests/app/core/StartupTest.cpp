@@ -72,6 +72,43 @@ TEST(StartUp, LoneKeyFileIsReportedAndNothingWritten) {
   }
 }
 
+TEST(StartUp, KeyFilesOfTwoPairsAreRefused) {
+  // A vault written under pair 0 must survive a start with one key of pair 1.
+  Folder f;
+  f.core->IDRec.AddEntry(TIDRec{u"t", u"i", u"p", u"u", u"1", u"2"});
+  f.core->SaveVault();
+  WriteFile(f.dir / "in.csv", "a,b,c,d,e,f\r\n");
+  for (const char* foreign : {"TOVEK.Pub", "TOVEK.Pri"}) {
+    SCOPED_TRACE(foreign);
+    CopyKeys(f.dir);
+    fs::copy_file(KeyPairFolder(1) / foreign, f.dir / foreign,
+                  fs::copy_options::overwrite_existing);
+    const auto before = Snapshot(f.dir);
+    for (auto mode : {TKeyMode::LoadOrGenerate, TKeyMode::LoadOnly}) {
+      TAccountCore core(f.dir.Folder());
+      bool settingsLoaded = false;
+      try {
+        core.StartUp([&] { settingsLoaded = true; }, mode);
+        ADD_FAILURE() << "started";
+      } catch (const EKeyFileError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find((f.dir / "TOVEK.Pub").string()), std::string::npos) << text;
+        EXPECT_NE(text.find((f.dir / "TOVEK.Pri").string()), std::string::npos) << text;
+        EXPECT_NE(text.find("対になっていません"), std::string::npos) << text;
+      }
+      EXPECT_FALSE(settingsLoaded);
+      EXPECT_FALSE(core.KeysLoaded());
+      EXPECT_EQ(core.IDRec.EntryCount(), 0);  // the vault was not loaded
+      EXPECT_THROW(core.SaveVault(), ESaveRefused);
+      EXPECT_THROW(core.ImportCsv(U(f.dir / "in.csv")), ESaveRefused);
+      EXPECT_EQ(Snapshot(f.dir), before);
+    }
+  }
+  // With the pair made whole again the book opens as saved.
+  CopyKeys(f.dir);
+  EXPECT_EQ(f.Reopen()->IDRec.Entries(), f.core->IDRec.Entries());
+}
+
 TEST(StartUp, LoadOnlyNeverGenerates) {
   TempDir dir;
   TAccountCore core(dir.Folder());
