@@ -20,15 +20,17 @@ std::function<int(FileStep)>& FaultHook() {
   return hook;
 }
 
-int Injected(FileStep step) { return FaultHook() ? FaultHook()(step) : 0; }
+int Injected(FileStep step) {
+  return FaultHook() ? FaultHook()(step) : 0;
+}
 
-std::string TempName(const std::string& target) {
+// `target` with a random part and `suffix` appended, e.g. "TOVEK.dic.0a1b2c3d4e5f.tmp".
+std::string TempName(const std::string& target, const char* suffix) {
   uint8_t r[6];
   OsRandomBytes(r, sizeof r);
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x%02x%02x.tmp", r[0], r[1], r[2], r[3],
-                r[4], r[5]);
-  return target + suffix;
+  char part[16];
+  std::snprintf(part, sizeof part, ".%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
+  return target + part + suffix;
 }
 
 std::string ParentOf(const std::string& path) {
@@ -40,7 +42,9 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
-std::string NativePath(std::u16string_view path) { return ToUtf8(path); }
+std::string NativePath(std::u16string_view path) {
+  return ToUtf8(path);
+}
 
 bool FileExists(std::u16string_view path) {
   struct stat st {};
@@ -81,9 +85,12 @@ ReadResult ReadWholeFile(std::u16string_view path) {
   return result;
 }
 
-int ReplaceFile(std::u16string_view path, const void* bytes, size_t size) {
+namespace detail {
+
+int WriteViaTempFile(std::u16string_view path, const void* bytes, size_t size,
+                     const char* tempSuffix, const TempFilePlacer& place) {
   const std::string target = NativePath(path);
-  const std::string temp = TempName(target);
+  const std::string temp = TempName(target, tempSuffix);
   int err = Injected(FileStep::Open);
   const int fd = err ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return err ? err : errno;
@@ -114,8 +121,8 @@ int ReplaceFile(std::u16string_view path, const void* bytes, size_t size) {
     return err;
   }
   err = Injected(FileStep::Rename);
-  if (err != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
-    if (err == 0) err = errno;
+  if (err == 0) err = place(temp, target);
+  if (err != 0) {
     ::unlink(temp.c_str());
     return err;
   }
@@ -127,6 +134,17 @@ int ReplaceFile(std::u16string_view path, const void* bytes, size_t size) {
   return 0;
 }
 
-void SetFileFaultHook(std::function<int(FileStep)> hook) { FaultHook() = std::move(hook); }
+}  // namespace detail
+
+int ReplaceFile(std::u16string_view path, const void* bytes, size_t size) {
+  return detail::WriteViaTempFile(path, bytes, size, ".tmp",
+                                  [](const std::string& temp, const std::string& target) {
+                                    return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+                                  });
+}
+
+void SetFileFaultHook(std::function<int(FileStep)> hook) {
+  FaultHook() = std::move(hook);
+}
 
 }  // namespace platform

@@ -32,9 +32,26 @@ inline int ReplaceFile(std::u16string_view path, std::string_view bytes) {
   return ReplaceFile(path, bytes.data(), bytes.size());
 }
 
-// Test seam: called before each step of ReplaceFile; a non-zero result makes that
-// step fail with that errno. Pass an empty function to remove it.
+// Test seam: called before each step of ReplaceFile and of CreateNewFile (NewFile.h;
+// Rename stands for its link step); a non-zero result makes that step fail with that
+// errno. Pass an empty function to remove it.
 enum class FileStep { Open, Write, Flush, Rename };
 void SetFileFaultHook(std::function<int(FileStep)> hook);
+
+namespace detail {
+
+// Moves the finished temporary file `temp` to `target` (native paths); returns 0 or
+// the errno of the failure, leaving `temp` to the caller then.
+using TempFilePlacer = std::function<int(const std::string& temp, const std::string& target)>;
+
+// The common road of ReplaceFile and CreateNewFile: writes `bytes` to a new
+// temporary file beside `path` (its name ends with `tempSuffix`; owner-only, every
+// write checked, flushed to disk, closed), lets `place` move it to `path` and then
+// flushes the folder. On any failure the temporary file is removed and the errno of
+// the failed step is returned; 0 on success.
+int WriteViaTempFile(std::u16string_view path, const void* bytes, size_t size,
+                     const char* tempSuffix, const TempFilePlacer& place);
+
+}  // namespace detail
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/NewFile.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -48,10 +49,34 @@ TEST_F(ReplaceFileTest, FailedStepKeepsFormerFileAndLeavesNoTemporary) {
   ASSERT_EQ(platform::ReplaceFile(path_, "kept"), 0);
   for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
-    platform::SetFileFaultHook([failing](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
+    platform::SetFileFaultHook(
+        [failing](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
     EXPECT_EQ(platform::ReplaceFile(path_, "lost"), ENOSPC);
     EXPECT_EQ(Content(), "kept");
     EXPECT_EQ(FilesInDir(), 1u);
+  }
+}
+
+using CreateNewFileTest = ReplaceFileTest;
+
+TEST_F(CreateNewFileTest, CreatesOwnerOnlyFileButNeverReplaces) {
+  ASSERT_EQ(platform::CreateNewFile(path_, "first", 5), 0);
+  EXPECT_EQ(platform::CreateNewFile(path_, "second", 6), EEXIST);
+  EXPECT_EQ(Content(), "first");
+  struct stat st {};
+  ASSERT_EQ(::stat(platform::NativePath(path_).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(CreateNewFileTest, FailedStepLeavesNeitherTargetNorTemporary) {
+  for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
+                       platform::FileStep::Flush, platform::FileStep::Rename}) {
+    platform::SetFileFaultHook(
+        [failing](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
+    EXPECT_EQ(platform::CreateNewFile(path_, "lost", 4), ENOSPC);
+    EXPECT_FALSE(platform::FileExists(path_));
+    EXPECT_EQ(FilesInDir(), 0u);
   }
 }
 
