@@ -144,6 +144,25 @@ void Expect(const Args& a, size_t operands, const char* what) {
   }
 }
 
+// A field value for the terminal: control characters (C0 and DEL) shown as "\x1b"
+// and the like, so that text from an imported file cannot steer the terminal.
+// Only the printed text changes; the book keeps the value as it is.
+std::u16string Visible(std::u16string_view value) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string out;
+  out.reserve(value.size());
+  for (const char16_t c : value) {
+    if (c < 0x20 || c == 0x7F) {
+      out += u"\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // Keys and the whole book, writing nothing.
 void OpenForReading(TAccountCore& core) {
   core.LoadKeys(TKeyMode::LoadOnly);
@@ -153,7 +172,7 @@ void OpenForReading(TAccountCore& core) {
 int List(TAccountCore& core) {
   OpenForReading(core);
   for (int i = 0; i < core.IDRec.EntryCount(); ++i) {
-    Out(std::to_string(i) + "\t" + platform::ToUtf8(core.IDRec.GetEntry(i).Title) + "\n");
+    Out(std::to_string(i) + "\t" + platform::ToUtf8(Visible(core.IDRec.GetEntry(i).Title)) + "\n");
   }
   return 0;
 }
@@ -170,12 +189,12 @@ int Show(TAccountCore& core, const std::string& indexText, bool showPassword) {
   }
   OpenForReading(core);
   const TIDRec e = core.IDRec.GetEntry(index);
-  Out(u"Title: " + e.Title + u"\n");
-  Out(u"ID:    " + e.ID + u"\n");
-  Out(u"Pass:  " + (showPassword ? e.Pass : std::u16string(u"********")) + u"\n");
-  Out(u"URL:   " + e.URL + u"\n");
-  Out(u"note1: " + e.note1 + u"\n");
-  Out(u"note2: " + e.note2 + u"\n");
+  Out(u"Title: " + Visible(e.Title) + u"\n");
+  Out(u"ID:    " + Visible(e.ID) + u"\n");
+  Out(u"Pass:  " + (showPassword ? Visible(e.Pass) : std::u16string(u"********")) + u"\n");
+  Out(u"URL:   " + Visible(e.URL) + u"\n");
+  Out(u"note1: " + Visible(e.note1) + u"\n");
+  Out(u"note2: " + Visible(e.note2) + u"\n");
   return 0;
 }
 

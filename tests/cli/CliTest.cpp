@@ -132,6 +132,8 @@ TEST(Cli, InitNeverOverwrites) {
   TempDir dir;
   Result r = Cli(dir, {"init"});
   ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "鍵ペアを作成しました: " + (dir / "TOVEK.Pub").string() + ", " +
+                       (dir / "TOVEK.Pri").string() + "\n");
   auto files = dir.Files();
   ASSERT_EQ(files.size(), 2u);
   for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
@@ -204,6 +206,31 @@ TEST(Cli, ListShowCheck) {
   EXPECT_TRUE(Has(r.out, "鍵ペア: OK"));
   EXPECT_TRUE(Has(r.out, "項目数: 2"));
   EXPECT_EQ(b.dir.Files(), before);
+}
+
+TEST(Cli, ControlCharactersArePrintedEscaped) {
+  TempDir dir;
+  ASSERT_EQ(Cli(dir, {"init"}).rc, 0);
+  const std::string csv =
+      "\xEF\xBB\xBF"
+      "a\x01\x1b]0;x\x07"
+      "b,\x1b[2J,p\x1b\x7f,u\tx,\x1f,\\x41 \xE6\x97\xA5\r\n";
+  WriteFile(dir / "in.csv", csv);
+  Result r = Cli(dir, {"import", (dir / "in.csv").string()});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  r = Cli(dir, {"list"});
+  EXPECT_EQ(r.out, "0\ta\\x01\\x1b]0;x\\x07b\n");
+  r = Cli(dir, {"show", "0", "--show-password"});
+  EXPECT_EQ(r.out,
+            "Title: a\\x01\\x1b]0;x\\x07b\n"
+            "ID:    \\x1b[2J\n"
+            "Pass:  p\\x1b\\x7f\n"
+            "URL:   u\\x09x\n"
+            "note1: \\x1f\n"
+            "note2: \\x41 \xE6\x97\xA5\n");  // text that merely looks escaped stays
+  // The book keeps the values as they are.
+  ASSERT_EQ(Cli(dir, {"export", (dir / "out.csv").string()}).rc, 0);
+  EXPECT_EQ(ReadFile(dir / "out.csv"), csv);
 }
 
 TEST(Cli, CheckFindsFaults) {
