@@ -2,54 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "app/core/CoreTestSupport.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using namespace coretest;
 
 struct Result {
   int rc = -1;
   std::string out, err;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tovek_cli_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path operator/(const std::string& n) const { return path / n; }
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> m;
-    for (const auto& e : fs::directory_iterator(path)) m[e.path().filename()] = ReadFile(e.path());
-    return m;
-  }
-  fs::path path;
 };
 
 Result RunCli(const std::vector<std::string>& args) {
@@ -77,7 +45,7 @@ Result RunCli(const std::vector<std::string>& args) {
 }
 
 Result Cli(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--dir", dir.path.string()});
+  args.insert(args.begin(), {"--dir", dir.path().string()});
   return RunCli(args);
 }
 
@@ -125,7 +93,7 @@ TEST(Cli, UsageErrors) {
     EXPECT_EQ(r.rc, 2) << (args.empty() ? "" : args[0]);
     EXPECT_TRUE(Has(r.err, "tovek-cli: ")) << r.err;
   }
-  EXPECT_TRUE(dir.Files().empty());
+  EXPECT_TRUE(Snapshot(dir).empty());
 }
 
 TEST(Cli, InitNeverOverwrites) {
@@ -134,21 +102,20 @@ TEST(Cli, InitNeverOverwrites) {
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "鍵ペアを作成しました: " + (dir / "TOVEK.Pub").string() + ", " +
                        (dir / "TOVEK.Pri").string() + "\n");
-  auto files = dir.Files();
+  auto files = Snapshot(dir);
   ASSERT_EQ(files.size(), 2u);
   for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
-    EXPECT_EQ(fs::status(dir / name).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Mode(dir / name), 0600u) << name;
   }
   r = Cli(dir, {"init"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(Has(r.err, "TOVEK.Pub")) << r.err;
-  EXPECT_EQ(dir.Files(), files);
+  EXPECT_EQ(Snapshot(dir), files);
 
   TempDir withVault;
   WriteFile(withVault / "TOVEK.dic", "old");
   EXPECT_EQ(Cli(withVault, {"init"}).rc, 1);
-  EXPECT_EQ(withVault.Files().size(), 1u);
+  EXPECT_EQ(Snapshot(withVault).size(), 1u);
 
   EXPECT_EQ(RunCli({"--dir", (dir / "missing").string(), "init"}).rc, 1);
   EXPECT_FALSE(fs::exists(dir / "missing"));
@@ -162,13 +129,13 @@ TEST(Cli, ReadingCommandsWriteNothing) {
     EXPECT_TRUE(Has(r.err, "TOVEK.Pub")) << r.err;
   }
   EXPECT_EQ(Cli(empty, {"show", "0"}).rc, 1);
-  EXPECT_TRUE(empty.Files().empty());
+  EXPECT_TRUE(Snapshot(empty).empty());
 
   // A lone key file is reported by name, and nothing is written.
   TempDir lone;
   ASSERT_EQ(Cli(lone, {"init"}).rc, 0);
   fs::remove(lone / "TOVEK.Pri");
-  const auto before = lone.Files();
+  const auto before = Snapshot(lone);
   for (const char* cmd : {"list", "check"}) {
     const Result r = Cli(lone, {cmd});
     EXPECT_EQ(r.rc, 1) << cmd;
@@ -178,12 +145,12 @@ TEST(Cli, ReadingCommandsWriteNothing) {
   WriteFile(lone / "in.csv", "a,b,c,d,e,f\r\n");
   EXPECT_EQ(Cli(lone, {"import", (lone / "in.csv").string()}).rc, 1);
   fs::remove(lone / "in.csv");
-  EXPECT_EQ(lone.Files(), before);
+  EXPECT_EQ(Snapshot(lone), before);
 }
 
 TEST(Cli, ListShowCheck) {
   Book b;
-  const auto before = b.dir.Files();
+  const auto before = Snapshot(b.dir);
   Result r = Cli(b.dir, {"list"});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "0\ta\n1\tx,y\n");
@@ -205,7 +172,7 @@ TEST(Cli, ListShowCheck) {
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "鍵ペア: OK"));
   EXPECT_TRUE(Has(r.out, "項目数: 2"));
-  EXPECT_EQ(b.dir.Files(), before);
+  EXPECT_EQ(Snapshot(b.dir), before);
 }
 
 TEST(Cli, ControlCharactersArePrintedEscaped) {
@@ -240,7 +207,7 @@ TEST(Cli, CheckFindsFaults) {
   // Keys that do not belong together: reported by check, and nothing reads or
   // writes the vault with them.
   WriteFile(b.dir / "new.csv", "n,,,,,\r\n");
-  const auto whole = b.dir.Files();
+  const auto whole = Snapshot(b.dir);
   for (const char* foreign : {"TOVEK.Pri", "TOVEK.Pub"}) {
     fs::copy_file(other / foreign, b.dir / foreign, fs::copy_options::overwrite_existing);
     const Result r = Cli(b.dir, {"check"});
@@ -251,7 +218,7 @@ TEST(Cli, CheckFindsFaults) {
     EXPECT_EQ(Cli(b.dir, {"list"}).rc, 1) << foreign;
     EXPECT_EQ(Cli(b.dir, {"import", (b.dir / "new.csv").string()}).rc, 1) << foreign;
     WriteFile(b.dir / foreign, whole.at(foreign));
-    EXPECT_EQ(b.dir.Files(), whole);
+    EXPECT_EQ(Snapshot(b.dir), whole);
   }
   // A damaged vault.
   std::string vault = ReadFile(b.dir / "TOVEK.dic");

@@ -30,6 +30,14 @@ class ReplaceFileTest : public ::testing::Test {
     return std::string(r.bytes.begin(), r.bytes.end());
   }
   size_t FilesInDir() { return std::distance(fs::directory_iterator(dir_), {}); }
+  // The target, owner-only with this content, is the folder's only file.
+  void ExpectOnlyTarget(const std::string& content) {
+    EXPECT_EQ(Content(), content);
+    struct stat st {};
+    ASSERT_EQ(::stat(platform::NativePath(path_).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(FilesInDir(), 1u);
+  }
 
   fs::path dir_;
   std::u16string path_;
@@ -38,11 +46,7 @@ class ReplaceFileTest : public ::testing::Test {
 TEST_F(ReplaceFileTest, WritesOwnerOnlyFileAndReplacesOldContent) {
   ASSERT_EQ(platform::ReplaceFile(path_, "first"), 0);
   ASSERT_EQ(platform::ReplaceFile(path_, "second"), 0);
-  EXPECT_EQ(Content(), "second");
-  struct stat st {};
-  ASSERT_EQ(::stat(platform::NativePath(path_).c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(FilesInDir(), 1u);
+  ExpectOnlyTarget("second");
 }
 
 TEST_F(ReplaceFileTest, FailedStepKeepsFormerFileAndLeavesNoTemporary) {
@@ -52,8 +56,7 @@ TEST_F(ReplaceFileTest, FailedStepKeepsFormerFileAndLeavesNoTemporary) {
     platform::SetFileFaultHook(
         [failing](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
     EXPECT_EQ(platform::ReplaceFile(path_, "lost"), ENOSPC);
-    EXPECT_EQ(Content(), "kept");
-    EXPECT_EQ(FilesInDir(), 1u);
+    ExpectOnlyTarget("kept");
   }
 }
 
@@ -62,11 +65,7 @@ using CreateNewFileTest = ReplaceFileTest;
 TEST_F(CreateNewFileTest, CreatesOwnerOnlyFileButNeverReplaces) {
   ASSERT_EQ(platform::CreateNewFile(path_, "first", 5), 0);
   EXPECT_EQ(platform::CreateNewFile(path_, "second", 6), EEXIST);
-  EXPECT_EQ(Content(), "first");
-  struct stat st {};
-  ASSERT_EQ(::stat(platform::NativePath(path_).c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(FilesInDir(), 1u);
+  ExpectOnlyTarget("first");
 }
 
 TEST_F(CreateNewFileTest, FailedStepLeavesNeitherTargetNorTemporary) {

@@ -1,5 +1,5 @@
-// Temporary program folders and key pairs shared by the core tests. Key generation
-// costs time, so each pair is made once per test program and copied.
+// Temporary program folders and key pairs shared by the core and tovek-cli tests.
+// Key generation costs time, so each pair is made once per test program and copied.
 #pragma once
 
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,16 @@ inline std::string ReadFile(const fs::path& p) {
 inline void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every entry of the folder by name with its content ("<dir>" for a folder), to
+// show that a step wrote nothing or exactly what it should.
+inline std::map<std::string, std::string> Snapshot(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    files[e.path().filename().string()] = e.is_regular_file() ? ReadFile(e.path()) : "<dir>";
+  }
+  return files;
 }
 
 inline unsigned Mode(const fs::path& p) {

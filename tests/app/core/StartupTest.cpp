@@ -1,11 +1,10 @@
-// Start-up: key files loaded or generated, lone key files reported with nothing
-// written, the program folder used whatever the current directory, and the order of
-// the steps with an error stopping the rest.
+// Start-up: key files loaded or generated, lone key files and keys of two pairs
+// reported with nothing written, the program folder used whatever the current
+// directory, and the order of the steps with an error stopping the rest.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <map>
 #include <string>
 
 #include "CoreTestSupport.h"
@@ -16,12 +15,21 @@ namespace {
 
 using namespace coretest;
 
-std::map<std::string, std::string> Snapshot(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir.path())) {
-    files[e.path().filename().string()] = e.is_regular_file() ? ReadFile(e.path()) : "<dir>";
+// Runs the start-up, which must stop at the key files with EKeyFileError before the
+// settings, leaving the keys unloaded and saving refused; returns the message.
+std::string KeyErrorAtStartUp(TAccountCore& core, TKeyMode mode) {
+  std::string text;
+  bool settingsLoaded = false;
+  try {
+    core.StartUp([&] { settingsLoaded = true; }, mode);
+    ADD_FAILURE() << "started";
+  } catch (const EKeyFileError& e) {
+    text = e.what();
   }
-  return files;
+  EXPECT_FALSE(settingsLoaded);  // an error stops the later steps
+  EXPECT_FALSE(core.KeysLoaded());
+  EXPECT_THROW(core.SaveVault(), ESaveRefused);
+  return text;
 }
 
 TEST(StartUp, BothKeyFilesMissingGeneratesAPair) {
@@ -55,18 +63,9 @@ TEST(StartUp, LoneKeyFileIsReportedAndNothingWritten) {
     const auto before = Snapshot(dir);
     for (auto mode : {TKeyMode::LoadOrGenerate, TKeyMode::LoadOnly}) {
       TAccountCore core(dir.Folder());
-      bool settingsLoaded = false;
-      try {
-        core.StartUp([&] { settingsLoaded = true; }, mode);
-        ADD_FAILURE() << "started";
-      } catch (const EKeyFileError& e) {
-        const std::string text = e.what();
-        EXPECT_NE(text.find((dir / missing).string()), std::string::npos) << text;
-        EXPECT_NE(text.find("見つかりません"), std::string::npos) << text;
-      }
-      EXPECT_FALSE(settingsLoaded);  // an error stops the later steps
-      EXPECT_FALSE(core.KeysLoaded());
-      EXPECT_THROW(core.SaveVault(), ESaveRefused);
+      const std::string text = KeyErrorAtStartUp(core, mode);
+      EXPECT_NE(text.find((dir / missing).string()), std::string::npos) << text;
+      EXPECT_NE(text.find("見つかりません"), std::string::npos) << text;
       EXPECT_EQ(Snapshot(dir), before);
     }
   }
@@ -86,20 +85,11 @@ TEST(StartUp, KeyFilesOfTwoPairsAreRefused) {
     const auto before = Snapshot(f.dir);
     for (auto mode : {TKeyMode::LoadOrGenerate, TKeyMode::LoadOnly}) {
       TAccountCore core(f.dir.Folder());
-      bool settingsLoaded = false;
-      try {
-        core.StartUp([&] { settingsLoaded = true; }, mode);
-        ADD_FAILURE() << "started";
-      } catch (const EKeyFileError& e) {
-        const std::string text = e.what();
-        EXPECT_NE(text.find((f.dir / "TOVEK.Pub").string()), std::string::npos) << text;
-        EXPECT_NE(text.find((f.dir / "TOVEK.Pri").string()), std::string::npos) << text;
-        EXPECT_NE(text.find("対になっていません"), std::string::npos) << text;
-      }
-      EXPECT_FALSE(settingsLoaded);
-      EXPECT_FALSE(core.KeysLoaded());
+      const std::string text = KeyErrorAtStartUp(core, mode);
+      EXPECT_NE(text.find((f.dir / "TOVEK.Pub").string()), std::string::npos) << text;
+      EXPECT_NE(text.find((f.dir / "TOVEK.Pri").string()), std::string::npos) << text;
+      EXPECT_NE(text.find("対になっていません"), std::string::npos) << text;
       EXPECT_EQ(core.IDRec.EntryCount(), 0);  // the vault was not loaded
-      EXPECT_THROW(core.SaveVault(), ESaveRefused);
       EXPECT_THROW(core.ImportCsv(U(f.dir / "in.csv")), ESaveRefused);
       EXPECT_EQ(Snapshot(f.dir), before);
     }
