@@ -22,6 +22,8 @@ TimeOfDay LocalTimeOfDay() {
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 1000)};
 }
 
-void SetClockForTests(std::function<TimeOfDay()> clock) { TestClock() = std::move(clock); }
+void SetClockForTests(std::function<TimeOfDay()> clock) {
+  TestClock() = std::move(clock);
+}
 
 }  // namespace platform

@@ -122,7 +122,7 @@ std::u16string DecodeUtf8Strict(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     const auto b0 = static_cast<uint8_t>(s[i]);
-    const int len = b0 < 0x80                ? 1
+    const int len = b0 < 0x80                    ? 1
                     : (b0 >= 0xC2 && b0 <= 0xDF) ? 2
                     : (b0 >= 0xE0 && b0 <= 0xEF) ? 3
                     : (b0 >= 0xF0 && b0 <= 0xF4) ? 4

@@ -16,8 +16,7 @@ EStringListError::EStringListError(int index)
                                  {platform::IntToText(index)})) {}
 
 EEncodingError::EEncodingError()
-    : Exception(
-          "Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません") {}
+    : Exception("Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません") {}
 
 EInOutError::EInOutError(int os_error)
     : Exception(platform::InOutErrorText(os_error)), FErrorCode(os_error) {}

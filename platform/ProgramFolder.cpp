@@ -37,7 +37,9 @@ std::u16string ProgramFolder() {
   return slash == std::u16string::npos ? u"./" : exe.substr(0, slash + 1);
 }
 
-void SetProgramFolderForTests(std::u16string folder) { TestFolder() = std::move(folder); }
+void SetProgramFolderForTests(std::u16string folder) {
+  TestFolder() = std::move(folder);
+}
 
 std::u16string UserConfigFolder() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return WithSlash(xdg);
@@ -49,6 +51,8 @@ std::u16string UserConfigFolder() {
   return WithSlash(base + "/.config");
 }
 
-std::u16string SystemConfigFolder() { return u"/etc/xdg/"; }
+std::u16string SystemConfigFolder() {
+  return u"/etc/xdg/";
+}
 
 }  // namespace platform

@@ -21,8 +21,8 @@ TEST(CodePage, CharactersOutsideBecomeBestFitOrQuestionMark) {
 }
 
 TEST(Utf8Strict, RejectsEveryInvalidForm) {
-  for (std::string bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE3\x81",
-                          "\x80", "\xFF"}) {
+  for (std::string bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                          "\xE3\x81", "\x80", "\xFF"}) {
     EXPECT_THROW(platform::DecodeUtf8Strict(bad), EEncodingError) << bad;
   }
   EXPECT_EQ(platform::DecodeUtf8Strict("a\xE3\x81\x82\xF0\x9F\x98\x80"), u"aあ\U0001F600");
