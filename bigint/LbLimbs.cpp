@@ -343,13 +343,24 @@ __attribute__((always_inline)) inline void FinalSubtract(limb* r, const limb* t,
   for (size_t i = 0; i < N; ++i) r[i] = (t[i] & keep) | (d[i] & ~keep);
 }
 
+// What the kernel classes below work with: the modulus m of n limbs, -m^-1 mod 2^64
+// and the scratch space of the products. Each class has Mul, Sqr and Reduce (r = t / R
+// mod m for t < m*R of 2n limbs, destroyed; t may be the scratch).
+struct MontKernel {
+  MontKernel(const limb* m, size_t n, limb minv, limb* scratch)
+      : FM(m), FN(n), FMInv(minv), FS(scratch) {}
+  const limb* FM;
+  size_t FN;
+  limb FMInv;
+  limb* FS;  // scratch: 3n + 2 limbs
+};
+
 // Montgomery arithmetic modulo an odd m of N limbs, R = 2^(64N), with N fixed at
 // compile time so that the loops unroll.
 template <size_t N>
-class FixedMont {
+class FixedMont : MontKernel {
  public:
-  FixedMont(const limb* m, size_t, limb* scratch) : FM(m), FMInv(MontInverse(m[0])), FS(scratch) {}
-  size_t Size() const { return N; }
+  using MontKernel::MontKernel;
 
   // r = a * b / R mod m; a, b < m; r may alias a or b (interleaved rows, CIOS).
   void Mul(limb* r, const limb* a, const limb* b) const {
@@ -452,19 +463,6 @@ class FixedMont {
     }
     FinalSubtract<N>(r, t + N, top, FM, FS + 2 * N + 2);
   }
-
-  // r = a / R mod m.
-  void FromMont(limb* r, const limb* a) const {
-    limb* t = FS;
-    std::fill(t, t + 2 * N, 0);
-    std::copy(a, a + N, t);
-    Reduce(r, t);
-  }
-
- private:
-  const limb* FM;
-  limb FMInv;
-  limb* FS;  // scratch: 3N + 2 limbs
 };
 
 #if defined(__x86_64__)
@@ -605,9 +603,9 @@ bool HasAdx() {
 
 // FixedMont on MULX/ADCX/ADOX rows: products and reduction row by row.
 template <size_t N>
-class AdxMont {
+class AdxMont : MontKernel {
  public:
-  AdxMont(const limb* m, size_t, limb* scratch) : FM(m), FMInv(MontInverse(m[0])), FS(scratch) {}
+  using MontKernel::MontKernel;
 
   void Mul(limb* r, const limb* a, const limb* b) const {
     limb* t = FS;
@@ -632,18 +630,6 @@ class AdxMont {
     limb top = ReduceRowsAdx<N>(t, FM, FMInv);
     FinalSubtract<N>(r, t + N, top, FM, FS + 2 * N + 2);
   }
-
-  void FromMont(limb* r, const limb* a) const {
-    limb* t = FS;
-    std::fill(t, t + 2 * N, 0);
-    std::copy(a, a + N, t);
-    Reduce(r, t);
-  }
-
- private:
-  const limb* FM;
-  limb FMInv;
-  limb* FS;  // scratch: 3N + 2 limbs
 };
 #else
 template <size_t N>
@@ -651,19 +637,17 @@ using AdxMont = FixedMont<N>;
 #endif
 
 // The same for any size, on the kernels above.
-class GenericMont {
+class GenericMont : MontKernel {
  public:
-  GenericMont(const limb* m, size_t n, limb*)
-      : FM(m), FN(n), FMInv(MontInverse(m[0])), FT(3 * n + 1) {}
-  size_t Size() const { return FN; }
+  using MontKernel::MontKernel;
 
   void Mul(limb* r, const limb* a, const limb* b) const {
-    MulBasecase(FT.data(), a, FN, b, FN);
-    Reduce(r, FT.data());
+    MulBasecase(FS, a, FN, b, FN);
+    Reduce(r, FS);
   }
   void Sqr(limb* r, const limb* a) const {
-    SqrBasecase(FT.data(), a, FN);
-    Reduce(r, FT.data());
+    SqrBasecase(FS, a, FN);
+    Reduce(r, FS);
   }
   void Reduce(limb* r, limb* t) const {
     const size_t n = FN;
@@ -674,19 +658,8 @@ class GenericMont {
       t[i + n] = (limb)s;
       top = (limb)(s >> 64);
     }
-    FinalSubtract(r, t + n, top, FM, n, FT.data() + 2 * n);
+    FinalSubtract(r, t + n, top, FM, n, FS + 2 * n);
   }
-  void FromMont(limb* r, const limb* a) const {
-    std::fill(FT.begin(), FT.begin() + 2 * FN, 0);
-    std::copy(a, a + FN, FT.begin());
-    Reduce(r, FT.data());
-  }
-
- private:
-  const limb* FM;
-  size_t FN;
-  limb FMInv;
-  mutable Nat FT;
 };
 
 size_t BitLength(const limb* a, size_t n) {
@@ -699,71 +672,104 @@ inline unsigned Bit(const limb* e, size_t i) {
   return (e[i / 64] >> (i % 64)) & 1;
 }
 
-// Bits [lo, lo+w) of e as a number (bits beyond the length of e read 0).
-inline unsigned Bits(const limb* e, size_t ebits, size_t lo, unsigned w) {
-  unsigned v = 0;
-  for (unsigned k = w; k-- > 0;) {
-    size_t i = lo + k;
-    v = (v << 1) | (i < ebits ? Bit(e, i) : 0);
-  }
-  return v;
-}
+}  // namespace
 
-// Fixed-window exponentiation in Montgomery form: x < m, e > 0.
-template <class Mont>
-Nat PowModMont(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t n) {
-  unsigned w = ebits <= 24 ? 1 : ebits <= 80 ? 3 : ebits <= 240 ? 4 : 5;
-  size_t tsize = size_t(1) << w;
-  // Working space (wiped when released): the table of x^0..x^(2^w-1) in
-  // Montgomery form, acc, x, and the scratch of the products.
-  Nat work((tsize + 2) * n + 3 * n + 2);
-  Mont mont(m, n, work.data() + (tsize + 2) * n);
-  limb* table = work.data();
-  limb* acc = table + tsize * n;
-  limb* xx = acc + n;
-  {
-    // R^2 mod m, then x*R mod m.
-    Nat big(2 * n + 1), r2;
-    big[2 * n] = 1;
-    DivMod(big.data(), big.size(), m, n, nullptr, &r2);
-    r2.resize(n);
-    std::copy(x.begin(), x.end(), xx);
-    mont.Mul(table + n, xx, r2.data());
+// The operations of a context on one kernel class K, reached through a table of
+// function pointers chosen once per modulus.
+struct MontContext::Kernels {
+  void (*Mul)(const MontContext&, limb*, const limb*, const limb*);
+  void (*Sqr)(const MontContext&, limb*, const limb*);
+  void (*FromMont)(const MontContext&, limb*, const limb*);
+  void (*Pow)(const MontContext&, limb*, const limb*, const limb*, size_t);
+
+  template <class K>
+  static K Kernel(const MontContext& c) {
+    return K(c.Modulus(), c.FN, c.FMInv, c.Scratch());
   }
-  for (size_t i = 2; i < tsize; ++i) {
-    if (i % 2 == 0) {
-      mont.Sqr(table + i * n, table + (i / 2) * n);
-    } else {
-      mont.Mul(table + i * n, table + (i - 1) * n, table + n);
+  template <class K>
+  static void MulOf(const MontContext& c, limb* r, const limb* a, const limb* b) {
+    Kernel<K>(c).Mul(r, a, b);
+  }
+  template <class K>
+  static void SqrOf(const MontContext& c, limb* r, const limb* a) {
+    Kernel<K>(c).Sqr(r, a);
+  }
+  template <class K>
+  static void FromMontOf(const MontContext& c, limb* r, const limb* a) {
+    limb* t = c.Scratch();
+    std::fill(t, t + 2 * c.FN, 0);
+    std::copy(a, a + c.FN, t);
+    Kernel<K>(c).Reduce(r, t);
+  }
+  template <class K>
+  static void PowOf(const MontContext& c, limb* y, const limb* x, const limb* e, size_t ebits) {
+    const size_t n = c.FN;
+    if (ebits == 0) {
+      std::copy(c.One(), c.One() + n, y);
+      return;
+    }
+    const K k = Kernel<K>(c);
+    const unsigned w = ebits > 384 ? 6 : ebits > 128 ? 5 : ebits > 24 ? 4 : 1;
+    const size_t entries = size_t(1) << (w - 1);
+    // x, x^3, x^5, ..., x^(2^w - 1), then x^2 (wiped when released); x alone for w 1.
+    Nat work;
+    const limb* table = x;
+    if (w > 1) {
+      work.resize((entries + 1) * n);
+      std::copy(x, x + n, work.data());
+      limb* x2 = work.data() + entries * n;
+      k.Sqr(x2, x);
+      for (size_t i = 1; i < entries; ++i) {
+        k.Mul(work.data() + i * n, work.data() + (i - 1) * n, x2);
+      }
+      table = work.data();
+    }
+    bool started = false;
+    size_t i = ebits;
+    while (i > 0) {
+      if (!Bit(e, i - 1)) {
+        if (started) k.Sqr(y, y);
+        --i;
+        continue;
+      }
+      // The window from bit i-1 down to the lowest set bit within w bits.
+      size_t j = i >= w ? i - w : 0;
+      while (!Bit(e, j)) ++j;
+      size_t value = 0;
+      for (size_t b = i; b > j; --b) value = value << 1 | Bit(e, b - 1);
+      const limb* entry = table + (value >> 1) * n;
+      if (!started) {
+        std::copy(entry, entry + n, y);
+        started = true;
+      } else {
+        for (size_t b = j; b < i; ++b) k.Sqr(y, y);
+        k.Mul(y, y, entry);
+      }
+      i = j;
     }
   }
-  size_t windows = (ebits + w - 1) / w;
-  size_t pos = (windows - 1) * w;
-  unsigned top = Bits(e, ebits, pos, w);  // non-zero: it holds the top bit
-  std::copy(table + top * n, table + top * n + n, acc);
-  while (pos != 0) {
-    pos -= w;
-    for (unsigned k = 0; k < w; ++k) mont.Sqr(acc, acc);
-    unsigned v = Bits(e, ebits, pos, w);
-    if (v != 0) mont.Mul(acc, acc, table + v * n);
-  }
-  Nat r(n);
-  mont.FromMont(r.data(), acc);
-  Norm(r);
-  return r;
-}
 
-Nat PowModOdd(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t n) {
+  template <class K>
+  static constexpr Kernels Of() {
+    return {&MulOf<K>, &SqrOf<K>, &FromMontOf<K>, &PowOf<K>};
+  }
+};
+
+namespace {
+
+template <class K>
+constexpr MontContext::Kernels kKernels = MontContext::Kernels::Of<K>();
+
+const MontContext::Kernels* KernelsFor(size_t n) {
 #if defined(__x86_64__)
   const bool UseAdx = HasAdx();
 #else
   const bool UseAdx = false;
 #endif
   switch (n) {
-#define LB_FIXED(k)                                           \
-  case k:                                                     \
-    return UseAdx ? PowModMont<AdxMont<k>>(x, e, ebits, m, n) \
-                  : PowModMont<FixedMont<k>>(x, e, ebits, m, n);
+#define LB_FIXED(k) \
+  case k:           \
+    return UseAdx ? &kKernels<AdxMont<k>> : &kKernels<FixedMont<k>>;
     LB_FIXED(1)
     LB_FIXED(2)
     LB_FIXED(3)
@@ -782,9 +788,48 @@ Nat PowModOdd(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t n
     LB_FIXED(16)
 #undef LB_FIXED
     default:
-      return PowModMont<GenericMont>(x, e, ebits, m, n);
+      return &kKernels<GenericMont>;
   }
 }
+
+}  // namespace
+
+MontContext::MontContext(const limb* m, size_t n)
+    : FN(n), FMInv(MontInverse(m[0])), FData(6 * n + 2), FK(KernelsFor(n)) {
+  std::copy(m, m + n, FData.begin());
+  // R^2 mod m by division, then R mod m as its Montgomery reduction.
+  Nat big(2 * n + 1), r2;
+  big[2 * n] = 1;
+  DivMod(big.data(), big.size(), m, n, nullptr, &r2);
+  std::copy(r2.begin(), r2.end(), FData.data() + 2 * n);
+}
+
+const limb* MontContext::One() const {
+  // R mod m as the Montgomery reduction of R^2 mod m, made when first asked for.
+  if (!FHaveOne) {
+    FromMont(FData.data() + FN, R2());
+    FHaveOne = true;
+  }
+  return FData.data() + FN;
+}
+
+void MontContext::ToMont(limb* r, const limb* a) const {
+  FK->Mul(*this, r, a, R2());
+}
+void MontContext::FromMont(limb* r, const limb* a) const {
+  FK->FromMont(*this, r, a);
+}
+void MontContext::Mul(limb* r, const limb* a, const limb* b) const {
+  FK->Mul(*this, r, a, b);
+}
+void MontContext::Sqr(limb* r, const limb* a) const {
+  FK->Sqr(*this, r, a);
+}
+void MontContext::Pow(limb* r, const limb* a, const limb* e, size_t ebits) const {
+  FK->Pow(*this, r, a, e, ebits);
+}
+
+namespace {
 
 Nat PowModPlain(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t n) {
   Nat r = x;
@@ -819,7 +864,18 @@ Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, si
     return one;
   }
   if (xr.empty()) return Nat();
-  if (m[0] & 1) return PowModOdd(xr, e, ebits, m, mn);
+  if (m[0] & 1) {
+    MontContext mont(m, mn);
+    Nat y(2 * mn);  // the result, then x in Montgomery form
+    limb* a = y.data() + mn;
+    std::copy(xr.begin(), xr.end(), y.begin());
+    mont.ToMont(a, y.data());
+    mont.Pow(y.data(), a, e, ebits);
+    mont.FromMont(y.data(), y.data());
+    y.resize(mn);
+    Norm(y);
+    return y;
+  }
   return PowModPlain(xr, e, ebits, m, mn);
 }
 
