@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
+#include "bigint/LbLimbs.h"
 #include "platform/Clock.h"
 #include "random/LbRandom.h"
 
@@ -287,6 +288,35 @@ TEST(IsComposite, AgreesWithGmpOnRandomNumbers) {
     const bool prime = GmpPrime(n);
     EXPECT_EQ(x.IsComposite(2), !prime) << Dec(n);
   }
+  gmp_randclear(state);
+}
+
+// The Rabin-Miller rounds on the MULX/ADX kernels (where the processor has them) and on
+// the portable ones, for every limb count up to 17: primes, and products of two primes
+// that only Rabin-Miller rejects.
+TEST(IsComposite, EveryLimbCountOnBothKernelSets) {
+  gmp_randstate_t state;
+  gmp_randinit_default(state);
+  gmp_randseed_ui(state, 17);
+  Z n, p, q;
+  for (bool adx : {true, false}) {
+    lbint::AllowAdxKernels(adx);
+    for (unsigned long limbs = 1; limbs <= 17; ++limbs) {
+      mpz_urandomb(n.v, state, 64 * limbs - 1);
+      mpz_nextprime(n.v, n.v);
+      mpz_urandomb(p.v, state, 32 * limbs);
+      mpz_nextprime(p.v, p.v);
+      mpz_urandomb(q.v, state, 32 * limbs);
+      mpz_nextprime(q.v, q.v);
+      mpz_mul(q.v, p.v, q.v);
+      for (const Z* z : {&n, &q}) {
+        TLbBigInt x(0);
+        SetBig(x, *z);
+        EXPECT_EQ(x.IsComposite(3), z == &q) << "adx " << adx << " " << Dec(*z);
+      }
+    }
+  }
+  lbint::AllowAdxKernels(true);
   gmp_randclear(state);
 }
 
