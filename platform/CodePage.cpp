@@ -59,13 +59,10 @@ size_t UnitsOfCodePoint(std::u16string_view s, size_t i) {
              : 1;
 }
 
-}  // namespace
-
-std::string UnicodeToAnsi(std::u16string_view text) {
+// Converts a run of characters that holds no ASCII character.
+void AppendAnsiOfRun(std::u16string_view text, std::string& out) {
   thread_local Converter strict(kAnsiCodePage, "UTF-16LE");
   thread_local Converter best_fit((std::string(kAnsiCodePage) + "//TRANSLIT").c_str(), "UTF-16LE");
-  std::string out;
-  out.reserve(text.size());
   size_t pos = 0;
   while (pos < text.size()) {
     const char* in = reinterpret_cast<const char*>(text.data() + pos);
@@ -92,12 +89,12 @@ std::string UnicodeToAnsi(std::u16string_view text) {
     }
     pos += units;
   }
-  return out;
 }
 
-std::u16string AnsiToUnicode(std::string_view bytes) {
+// Converts a run of bytes that starts at a character boundary and holds no ASCII
+// character (trail bytes of double-byte characters may lie in the ASCII range).
+void AppendUnicodeOfRun(std::string_view bytes, std::u16string& out) {
   thread_local Converter to_utf16("UTF-16LE", kAnsiCodePage);
-  std::u16string out;
   size_t pos = 0;
   while (pos < bytes.size()) {
     const char* in = bytes.data() + pos;
@@ -112,6 +109,47 @@ std::u16string AnsiToUnicode(std::string_view bytes) {
     if (done) break;
     out.push_back(u'\uFFFD');
     ++pos;
+  }
+}
+
+bool IsLeadByte(uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+}  // namespace
+
+// ASCII is the same in code page 932 and UTF-16, so only the runs of other
+// characters go through iconv: vault texts are mostly ASCII.
+std::string UnicodeToAnsi(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] < 0x80) {
+      out.push_back(static_cast<char>(text[i++]));
+      continue;
+    }
+    const size_t start = i;
+    while (i < text.size() && text[i] >= 0x80) ++i;
+    AppendAnsiOfRun(text.substr(start, i - start), out);
+  }
+  return out;
+}
+
+std::u16string AnsiToUnicode(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<uint8_t>(bytes[i]) < 0x80) {
+      out.push_back(static_cast<char16_t>(bytes[i++]));
+      continue;
+    }
+    const size_t start = i;
+    while (i < bytes.size() && static_cast<uint8_t>(bytes[i]) >= 0x80) {
+      i += IsLeadByte(static_cast<uint8_t>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+    }
+    AppendUnicodeOfRun(bytes.substr(start, i - start), out);
   }
   return out;
 }

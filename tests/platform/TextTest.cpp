@@ -12,6 +12,15 @@ TEST(CodePage, RoundTripsJapaneseAndAscii) {
   EXPECT_EQ(platform::UnicodeToAnsi(u"保存"), "\x95\xdb\x91\xb6");
 }
 
+TEST(CodePage, TrailBytesInTheAsciiRangeStayWithTheirCharacter) {
+  // "表" is 95 5C and "ソ" 83 5C: the trail byte is the code of a backslash.
+  EXPECT_EQ(platform::UnicodeToAnsi(u"a表ソ\\"), "a\x95\x5c\x83\x5c\x5c");
+  EXPECT_EQ(platform::AnsiToUnicode("a\x95\x5c\x83\x5c\x5c"), u"a表ソ\\");
+  // A lead byte without its trail, at the end and before a line end.
+  EXPECT_EQ(platform::AnsiToUnicode("x\x95"), u"x\uFFFD");
+  EXPECT_EQ(platform::AnsiToUnicode("\x95\n"), u"\uFFFD\n");
+}
+
 TEST(CodePage, CharactersOutsideBecomeBestFitOrQuestionMark) {
   EXPECT_EQ(platform::UnicodeToAnsi(u"é€"), "eEUR");
   // Code page 932 writes the wave dash as the full-width tilde.
