@@ -156,32 +156,7 @@ std::u16string AnsiToUnicode(std::string_view bytes) {
 
 std::u16string DecodeUtf8Strict(std::string_view s) {
   std::u16string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b0 = static_cast<uint8_t>(s[i]);
-    const int len = b0 < 0x80                    ? 1
-                    : (b0 >= 0xC2 && b0 <= 0xDF) ? 2
-                    : (b0 >= 0xE0 && b0 <= 0xEF) ? 3
-                    : (b0 >= 0xF0 && b0 <= 0xF4) ? 4
-                                                 : 0;
-    if (len == 0 || i + len > s.size()) throw EEncodingError();
-    char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (int k = 1; k < len; ++k) {
-      const auto b = static_cast<uint8_t>(s[i + k]);
-      if ((b & 0xC0) != 0x80) throw EEncodingError();
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw EEncodingError();
-    if (cp < 0x10000) {
-      out.push_back(static_cast<char16_t>(cp));
-    } else {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    }
-    i += len;
-  }
+  if (DecodeUtf8(s, out, false) != std::string_view::npos) throw EEncodingError();
   return out;
 }
 

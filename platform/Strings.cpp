@@ -18,17 +18,16 @@ void PutCodePoint(std::u16string& out, char32_t cp) {
 
 }  // namespace
 
-std::u16string FromUtf8(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+size_t DecodeUtf8(std::string_view s, std::u16string& out, bool replace_invalid) {
+  out.reserve(out.size() + s.size());
   size_t i = 0;
   while (i < s.size()) {
     const auto b0 = static_cast<uint8_t>(s[i]);
-    int len = b0 < 0x80           ? 1
-              : (b0 >> 5) == 0x6  ? 2
-              : (b0 >> 4) == 0xE  ? 3
-              : (b0 >> 3) == 0x1E ? 4
-                                  : 0;
+    const int len = b0 < 0x80                    ? 1
+                    : (b0 >= 0xC2 && b0 <= 0xDF) ? 2
+                    : (b0 >= 0xE0 && b0 <= 0xEF) ? 3
+                    : (b0 >= 0xF0 && b0 <= 0xF4) ? 4
+                                                 : 0;
     char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
     bool ok = len > 0 && i + len <= s.size();
     for (int k = 1; ok && k < len; ++k) {
@@ -36,9 +35,11 @@ std::u16string FromUtf8(std::string_view s) {
       if ((b & 0xC0) != 0x80) ok = false;
       cp = (cp << 6) | (b & 0x3F);
     }
+    // Overlong forms, surrogates and code points beyond U+10FFFF.
     static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
     if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (!ok) {
+      if (!replace_invalid) return i;
       out.push_back(u'\uFFFD');
       ++i;
       continue;
@@ -46,6 +47,12 @@ std::u16string FromUtf8(std::string_view s) {
     PutCodePoint(out, cp);
     i += len;
   }
+  return std::string_view::npos;
+}
+
+std::u16string FromUtf8(std::string_view s) {
+  std::u16string out;
+  DecodeUtf8(s, out, true);
   return out;
 }
 

@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// Appends the UTF-16 form of `utf8` to `out`. An invalid sequence (overlong,
+// surrogate, beyond U+10FFFF, truncated) becomes U+FFFD when `replace_invalid`;
+// otherwise decoding stops there and its byte offset is returned. npos when the
+// whole text was valid.
+size_t DecodeUtf8(std::string_view utf8, std::u16string& out, bool replace_invalid);
+
 // Lossless for valid input; an invalid UTF-8 sequence becomes U+FFFD.
 std::u16string FromUtf8(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.
