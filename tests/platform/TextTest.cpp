@@ -36,7 +36,9 @@ TEST(Utf8Strict, RejectsEveryInvalidForm) {
   }
   EXPECT_EQ(platform::DecodeUtf8Strict("a\xE3\x81\x82\xF0\x9F\x98\x80"), u"aあ\U0001F600");
   // The lenient form replaces each invalid byte instead.
-  EXPECT_EQ(platform::FromUtf8("a\xC0\xAF\xE3\x81" "b"), u"a\uFFFD\uFFFD\uFFFD\uFFFDb");
+  EXPECT_EQ(platform::FromUtf8("a\xC0\xAF\xE3\x81"
+                               "b"),
+            u"a\uFFFD\uFFFD\uFFFD\uFFFDb");
 }
 
 TEST(Exceptions, CarryTheRuntimeTexts) {
