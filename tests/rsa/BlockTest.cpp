@@ -35,15 +35,6 @@ Bytes Transform(const Bytes& in, const TLbRSAKey& key, bool encrypt) {
   return Bytes(s.begin(), s.end());
 }
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
-
 // Decrypts one cipher block with GMP and the private exponent: the plain block X.
 Bytes GmpDecrypt(const GmpPair& p, const uint8_t* block) {
   return RawPower(Bytes(block, block + 64), p.d.v, p.n.v, 64);

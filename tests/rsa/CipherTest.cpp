@@ -13,15 +13,6 @@ using namespace rsatest;
 
 namespace {
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
-
 // One generated aks512 pair shared by the tests of this program.
 TLbRSA& Generated() {
   static TLbRSA* rsa = [] {

@@ -50,15 +50,6 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
-
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -4,11 +4,13 @@
 #include <gmp.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bigint/LbBigInt.h"
+#include "platform/Exception.h"
 #include "rsa/LbRSA.h"
 
 namespace rsatest {
@@ -106,6 +108,16 @@ inline std::string Utf8(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) out.push_back(static_cast<char>(c));  // ASCII only in tests
   return out;
+}
+
+// The message of the exception f throws, or "(no exception)" when it returns normally.
+inline std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return "(no exception)";
 }
 
 }  // namespace rsatest

@@ -13,15 +13,6 @@ using namespace rsatest;
 
 namespace {
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
-
 std::string Encode(const std::string& s) {
   return EncodeBase64(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
