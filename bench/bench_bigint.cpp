@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Ratio.h"
 #include "bigint/LbBigInt.h"
 
 namespace {
@@ -141,32 +142,6 @@ void DivideGmp(benchmark::State& state) {
   mpz_clear(r);
 }
 
-// Keeps the median (or only) CPU time per benchmark name: the machine is shared,
-// so wall time carries other processes' load.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      bool aggregate = run.run_type == Run::RT_Aggregate;
-      if (aggregate && run.aggregate_name != "median") continue;
-      std::string name = run.run_name.function_name;
-      if (!aggregate && times.count(name + "#median")) continue;
-      if (aggregate) name += "#median";
-      times[name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double Time(const std::string& name) const {
-    auto m = times.find(name + "#median");
-    if (m != times.end()) return m->second;
-    auto t = times.find(name);
-    return t != times.end() ? t->second : 0.0;
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,11 +168,11 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  benchsupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const char* pairs[][2] = {
+  const benchsupport::RatioPair pairs[] = {
       {"modexp512_e512/ours", "modexp512_e512/openssl"},
       {"modexp512_e512/ours", "modexp512_e512/gmp"},
       {"modexp512_e14/ours", "modexp512_e14/gmp"},
@@ -205,9 +180,6 @@ int main(int argc, char** argv) {
       {"multiply64x64/ours", "multiply64x64/gmp"},
       {"divide128by64/ours", "divide128by64/gmp"},
   };
-  for (auto& p : pairs) {
-    double ours = reporter.Time(p[0]), peer = reporter.Time(p[1]);
-    if (ours > 0 && peer > 0) std::printf("ratio %s vs %s: %.2f\n", p[0], p[1], ours / peer);
-  }
+  benchsupport::PrintRatios(reporter, pairs);
   return 0;
 }

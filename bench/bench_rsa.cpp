@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Ratio.h"
 #include "bigint/LbBigInt.h"
 #include "rsa/LbRSA.h"
 
@@ -177,34 +178,6 @@ void OpenSslDecryptPerBlock(benchmark::State& state) {
   }
 }
 
-// Keeps the median (or only) CPU time per benchmark name (the manual time, which is
-// CPU time per block, for the two per-block cases): the machine may be shared.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const bool aggregate = run.run_type == Run::RT_Aggregate;
-      if (aggregate && run.aggregate_name != "median") continue;
-      std::string name = run.run_name.function_name;
-      if (!aggregate && times.count(name + "#median")) continue;
-      if (aggregate) name += "#median";
-      const bool manual =
-          name.rfind(kManualTimeName, 0) == 0 || name.rfind(kPowerAndModName, 0) == 0;
-      times[name] = manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double Time(const std::string& name) const {
-    auto m = times.find(name + "#median");
-    if (m != times.end()) return m->second;
-    auto t = times.find(name);
-    return t != times.end() ? t->second : 0.0;
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,20 +205,20 @@ int main(int argc, char** argv) {
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  // The two per-block cases report their manual time, the CPU time per block.
+  benchsupport::RatioReporter reporter([](const std::string& name) {
+    return name.rfind(kManualTimeName, 0) == 0 || name.rfind(kPowerAndModName, 0) == 0;
+  });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const char* pairs[][2] = {
+  const benchsupport::RatioPair pairs[] = {
       {"keygen512/ours", "keygen512/openssl"},
       {"keygen512/ours", "keygen512/gmp"},
       {kManualTimeName, kPowerAndModName},
       {kManualTimeName, "decrypt_block/openssl_rsa_decrypt"},
   };
-  for (auto& p : pairs) {
-    const double ours = reporter.Time(p[0]), peer = reporter.Time(p[1]);
-    if (ours > 0 && peer > 0) std::printf("ratio %s vs %s: %.2f\n", p[0], p[1], ours / peer);
-  }
+  benchsupport::PrintRatios(reporter, pairs);
   delete decrypt_case;
   return 0;
 }
