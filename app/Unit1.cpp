@@ -20,6 +20,12 @@ std::u16string U16FromQString(const QString& s) {
 
 namespace {
 
+// Gives the widgets the tab order in which they are listed.
+void SetTabOrder(std::initializer_list<QWidget*> widgets) {
+  QWidget* const* w = widgets.begin();
+  for (size_t i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(w[i - 1], w[i]);
+}
+
 using toolkit::RunCommand;
 
 // The password character of the masked fields: "x".
@@ -181,15 +187,8 @@ void TForm1::CreateControls() {
   l1.AddAutoSize(Label3, {16, 227});
   l1.Add(URLView, {16, 246, 145, 21}, stretch);
   l1.Add(GoURLBtn, {167, 244, 49, 25}, right);
-  QWidget::setTabOrder(IDView, PassView);
-  QWidget::setTabOrder(PassView, URLView);
-  QWidget::setTabOrder(URLView, Note1View);
-  QWidget::setTabOrder(Note1View, Note2View);
-  QWidget::setTabOrder(Note2View, GoURLBtn);
-  QWidget::setTabOrder(GoURLBtn, CopyIDBtn);
-  QWidget::setTabOrder(CopyIDBtn, CopyPassBtn);
-  QWidget::setTabOrder(CopyPassBtn, CopyNote1Btn);
-  QWidget::setTabOrder(CopyNote1Btn, CopyNote2Btn);
+  SetTabOrder({IDView, PassView, URLView, Note1View, Note2View, GoURLBtn, CopyIDBtn, CopyPassBtn,
+               CopyNote1Btn, CopyNote2Btn});
 
   t = TabSheet2;
   Label6 = MakeLabel(t, "Label6", QStringLiteral("Title"));
@@ -230,16 +229,8 @@ void TForm1::CreateControls() {
   l2.Add(SaveBtn, {71, 319, 40, 25});
   l2.AddAutoSize(Label13, {16, 368});
   l2.Add(SpinButton1, {71, 350, 41, 41});
-  QWidget::setTabOrder(SaveBtn, TitleEdit);
-  QWidget::setTabOrder(TitleEdit, IDEdit);
-  QWidget::setTabOrder(IDEdit, PassEdit);
-  QWidget::setTabOrder(PassEdit, URLEdit);
-  QWidget::setTabOrder(URLEdit, Note1Edit);
-  QWidget::setTabOrder(Note1Edit, Note2Edit);
-  QWidget::setTabOrder(Note2Edit, AddBtn);
-  QWidget::setTabOrder(AddBtn, DelBtn);
-  QWidget::setTabOrder(DelBtn, EditBtn);
-  QWidget::setTabOrder(EditBtn, SpinButton1);
+  SetTabOrder({SaveBtn, TitleEdit, IDEdit, PassEdit, URLEdit, Note1Edit, Note2Edit, AddBtn, DelBtn,
+               EditBtn, SpinButton1});
 
   t = TabSheet3;
   MaskCheck = Make<QCheckBox>(t, "MaskCheck");
@@ -277,11 +268,7 @@ void TForm1::CreateControls() {
   l3.Add(TrackBar1, {24, 184, 150, 41});
   l3.AddAutoSize(Label15, {24, 231});
   l3.Add(ScaleComboBox, {24, 256, 145, 21});
-  QWidget::setTabOrder(MaskCheck, TopCheck);
-  QWidget::setTabOrder(TopCheck, ImportBtn);
-  QWidget::setTabOrder(ImportBtn, ExportBtn);
-  QWidget::setTabOrder(ExportBtn, TrackBar1);
-  QWidget::setTabOrder(TrackBar1, ScaleComboBox);
+  SetTabOrder({MaskCheck, TopCheck, ImportBtn, ExportBtn, TrackBar1, ScaleComboBox});
 
   for (QLineEdit* e : {PassView, Note1View, Note2View, PassEdit, Note1Edit, Note2Edit})
     e->setStyle(MaskStyle());

@@ -4,9 +4,7 @@
 
 namespace platform {
 
-namespace {
-
-void PutCodePoint(std::u16string& out, char32_t cp) {
+void AppendCodePoint(std::u16string& out, char32_t cp) {
   if (cp < 0x10000) {
     out.push_back(static_cast<char16_t>(cp));
   } else {
@@ -15,8 +13,6 @@ void PutCodePoint(std::u16string& out, char32_t cp) {
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
   }
 }
-
-}  // namespace
 
 size_t DecodeUtf8(std::string_view s, std::u16string& out, bool replace_invalid) {
   out.reserve(out.size() + s.size());
@@ -44,7 +40,7 @@ size_t DecodeUtf8(std::string_view s, std::u16string& out, bool replace_invalid)
       ++i;
       continue;
     }
-    PutCodePoint(out, cp);
+    AppendCodePoint(out, cp);
     i += len;
   }
   return std::string_view::npos;

@@ -13,6 +13,9 @@ namespace platform {
 // whole text was valid.
 size_t DecodeUtf8(std::string_view utf8, std::u16string& out, bool replace_invalid);
 
+// Appends one code point, as a surrogate pair above U+FFFF.
+void AppendCodePoint(std::u16string& out, char32_t cp);
+
 // Lossless for valid input; an invalid UTF-8 sequence becomes U+FFFD.
 std::u16string FromUtf8(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.

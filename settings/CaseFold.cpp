@@ -1,5 +1,7 @@
 #include "settings/CaseFold.h"
 
+#include "platform/Strings.h"
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -48,16 +50,6 @@ char32_t Upper(char32_t c) {
   return FallbackUpper(c);
 }
 
-void Append(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out.push_back(static_cast<char16_t>(c));
-  } else {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  }
-}
-
 }  // namespace
 
 std::u16string UpperCaseName(std::u16string_view name) {
@@ -69,12 +61,12 @@ std::u16string UpperCaseName(std::u16string_view name) {
         name[i + 1] <= 0xDFFF) {
       const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
                          (static_cast<char32_t>(name[i + 1]) - 0xDC00);
-      Append(out, Upper(c));
+      platform::AppendCodePoint(out, Upper(c));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       out.push_back(u);
     } else {
-      Append(out, Upper(u));
+      platform::AppendCodePoint(out, Upper(u));
     }
   }
   return out;
