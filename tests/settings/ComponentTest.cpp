@@ -125,16 +125,16 @@ TEST_F(IniTest, ComponentWithoutFileNameReadsNothingAndCannotWrite) {
 
 TEST_F(IniTest, FolderInPlaceOfTheFile) {
   std::filesystem::create_directories(Path());
-  auto ini = Open();  // no error: nothing to read
+  TExIniFile ini;
   try {
-    ini->WriteString(u"s", u"k", u"kept");
-    FAIL() << "wrote over a folder";
-  } catch (const EFCreateError& e) {
-    const std::string expected = platform::ToUtf8(platform::Format(
-        u"ファイル \"%s\" を作成できません。%s", {Path16(), platform::SysErrorMessage(EISDIR)}));
-    EXPECT_EQ(Message(e), expected);
+    ini.SetFileName(Path16());
+    FAIL() << "a folder was read as a settings file";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(Message(e),
+              platform::ToUtf8(platform::Format(u"ファイル %s は開けません。 %s ",
+                                                {Path16(), u"ファイルではなくフォルダーです。"})));
   }
-  EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"kept");
+  EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), EFOpenError);
   EXPECT_TRUE(std::filesystem::is_directory(Path()));
 }
 
