@@ -240,11 +240,17 @@ void TAccountCore::RemoveLeftovers(bool locked) {
   // they may finish the pair, and the refusal names them.
   const bool hasPub = platform::FileStatus(PublicKeyPath()).Kind == TFileKind::Regular;
   const bool hasPri = platform::FileStatus(PrivateKeyPath()).Kind == TFileKind::Regular;
-  std::vector<Pattern> patterns = {{finalOf(VaultPath()), u".tmp", false},
-                                   {PublicKeyPath(), u".tmp", false},
-                                   {PrivateKeyPath(), u".tmp", false},
-                                   {finalOf(apath + kSettingsFileName), u".tmp", true},
-                                   {finalOf(apath + ExecutableSettingsName()), u".tmp", true}};
+  std::vector<Pattern> patterns = {{PublicKeyPath(), u".tmp", false},
+                                   {PrivateKeyPath(), u".tmp", false}};
+  // The vault and the settings files, beside themselves and, behind a link, beside
+  // the file the link leads to.
+  for (const std::u16string& path : {VaultPath(), finalOf(VaultPath())}) {
+    patterns.push_back({path, u".tmp", false});
+  }
+  for (const std::u16string& name : {std::u16string(kSettingsFileName), ExecutableSettingsName()}) {
+    patterns.push_back({apath + name, u".tmp", true});
+    patterns.push_back({finalOf(apath + name), u".tmp", true});
+  }
   if (hasPub || !hasPri) patterns.push_back({PublicKeyPath(), u".new", false});
   if (hasPri || !hasPub) patterns.push_back({PrivateKeyPath(), u".new", false});
 
