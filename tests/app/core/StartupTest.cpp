@@ -116,7 +116,9 @@ TEST(StartUp, KeyFileThatCannotBeCreated) {
       {platform::FileStep::Flush, 2},  {platform::FileStep::Rename, 1},
       {platform::FileStep::Rename, 2},
   };
-  for (const auto& [step, nth] : failures) {
+  for (const auto& failure : failures) {
+    const platform::FileStep step = failure.first;
+    const int nth = failure.second;
     SCOPED_TRACE(static_cast<int>(step) * 10 + nth);
     TempDir dir;
     TAccountCore core(dir.Folder());
