@@ -37,6 +37,11 @@ TAskCloseFunc& AskCloseSeam() {
   return seam;
 }
 
+TAskChangedFunc& AskChangedSeam() {
+  static TAskChangedFunc seam;
+  return seam;
+}
+
 QWidget* ActiveOwner() {
   return QApplication::activeWindow();
 }
@@ -155,6 +160,26 @@ void SetConfirmForTests(TConfirmFunc confirm) {
 }
 void SetAskCloseForTests(TAskCloseFunc ask) {
   AskCloseSeam() = std::move(ask);
+}
+
+TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text) {
+  if (AskChangedSeam()) return AskChangedSeam()(owner, text);
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
+                  QMessageBox::NoButton, owner);
+  QPushButton* reload = box.addButton(QStringLiteral("読み込み直す"), QMessageBox::ActionRole);
+  QPushButton* overwrite =
+      box.addButton(QStringLiteral("上書きする"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == reload) return TChangedAnswer::Reload;
+  if (box.clickedButton() == overwrite) return TChangedAnswer::Overwrite;
+  return TChangedAnswer::Cancel;
+}
+
+void SetAskChangedForTests(TAskChangedFunc ask) {
+  AskChangedSeam() = std::move(ask);
 }
 
 }  // namespace toolkit

@@ -55,4 +55,11 @@ TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text);
 void SetConfirmForTests(TConfirmFunc confirm);
 void SetAskCloseForTests(TAskCloseFunc ask);
 
+// The vault file was changed by another program: reload it (dropping unsaved
+// changes), overwrite it, or do nothing. Cancel is the default answer.
+enum class TChangedAnswer { Reload, Overwrite, Cancel };
+using TAskChangedFunc = std::function<TChangedAnswer(QWidget* owner, const QString& text)>;
+TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text);
+void SetAskChangedForTests(TAskChangedFunc ask);
+
 }  // namespace toolkit

@@ -365,13 +365,16 @@ void TForm1::FormClose(QCloseEvent* event) {
   if (FCore && FCore->Modified()) {
     switch (toolkit::AskSaveOnClose(
         this, QStringLiteral("保存されていない変更があります。閉じる前に保存しますか?"))) {
-      case toolkit::TCloseAnswer::Save:
-        // A save that fails (or is refused) keeps the window open.
-        if (!RunCommand([&] { FCore->SaveVault(); })) {
+      case toolkit::TCloseAnswer::Save: {
+        // A save that fails, is refused or is not done keeps the window open.
+        bool written = false;
+        RunCommand([&] { written = WriteVault([&](TSaveMode m) { FCore->SaveVault(m); }); });
+        if (!written) {
           event->ignore();
           return;
         }
         break;
+      }
       case toolkit::TCloseAnswer::Discard:
         break;
       case toolkit::TCloseAnswer::Cancel:
@@ -416,6 +419,34 @@ void TForm1::SaveSettings() {
 
 // ---- Handlers -----------------------------------------------------------------------
 
+bool TForm1::WriteVault(const std::function<void(TSaveMode)>& write) {
+  try {
+    write(TSaveMode::CheckDisk);
+    return true;
+  } catch (const EVaultChanged&) {
+  }
+  // No lock is held while the question waits.
+  const QString text =
+      QStringLiteral(
+          "保管ファイル \"%1\" は、この帳簿を読み込んだ後か最後に保存した後に、"
+          "別のプログラムによって変更されています。\n\n"
+          "読み込み直す: ファイルの帳簿を読み込みます。保存していない変更は失われます。\n"
+          "上書きする: この帳簿でファイルを置き換えます。ほかのプログラムの変更は失われます。\n"
+          "キャンセル: どちらも変更しません。")
+          .arg(QStringFromU16(Book().VaultPath()));
+  switch (toolkit::AskVaultChanged(this, text)) {
+    case toolkit::TChangedAnswer::Reload:
+      Book().ReloadBook();
+      return false;
+    case toolkit::TChangedAnswer::Overwrite:
+      Book().SaveVault(TSaveMode::Overwrite);
+      return true;
+    case toolkit::TChangedAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
 TAccountCore& TForm1::Book() {
   if (!FCore) throw Exception(std::string_view("この窓には帳簿がありません"));
   return *FCore;
@@ -447,7 +478,7 @@ void TForm1::ListBox1DragDrop(QObject*, const QPoint& Point) {
   const int n = ListBox1->ItemAtPos(Point);
   if (n == -1) return;
   Book().IDRec.MoveEntry(ListBox1->ItemIndex(), n);
-  Book().SaveVault();
+  WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); });
 }
 
 void TForm1::CopyIDBtnClick() {
@@ -529,7 +560,7 @@ void TForm1::EditBtnClick() {
 }
 
 void TForm1::SaveBtnClick() {
-  Book().SaveVault();
+  WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); });
 }
 
 void TForm1::SpinButton1DownClick() {
@@ -576,7 +607,7 @@ void TForm1::ImportBtnClick() {
   const std::optional<QString> name =
       toolkit::ExecuteFileDialog(this, toolkit::TFileDialogKind::Open);
   if (!name) return;
-  Book().ImportCsv(U16FromQString(*name));
+  WriteVault([&](TSaveMode mode) { Book().ImportCsv(U16FromQString(*name), mode); });
 }
 
 void TForm1::ExportBtnClick() {

@@ -159,6 +159,11 @@ class TForm1 : public QWidget, private IBookObserver {
   TIDRec EntryFromEdits() const;
   void ClearEdits();
   void FormClose(QCloseEvent* event);
+  // Every command that writes the vault file goes through here: `write` is a command of
+  // the core that ends with its save. When another program changed the file since it
+  // was loaded or saved, asks whether to reload it, overwrite it or leave it. Returns
+  // whether the book was written; errors are raised as the core raises them.
+  bool WriteVault(const std::function<void(TSaveMode)>& write);
   void RememberNormalGeometry();
 
   friend class TQtWindowLink;

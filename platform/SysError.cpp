@@ -35,6 +35,20 @@ std::u16string SysErrorMessage(int os_error) {
       return u"システムはファイルを開くことができません。";
     case ENOMEM:
       return u"このコマンドを実行するための十分な記憶域がありません。";
+    case EFBIG:
+      return u"ファイルが大きすぎます。";
+    case kErrIsFolder:
+      return u"ファイルではなくフォルダーです。";
+    case kErrIsFifo:
+      return u"通常のファイルではなく名前付きパイプ (FIFO) です。";
+    case kErrIsDevice:
+      return u"通常のファイルではなくデバイスです。";
+    case kErrIsSocket:
+      return u"通常のファイルではなくソケットです。";
+    case kErrNotRegular:
+      return u"通常のファイルではありません。";
+    case kErrDanglingLink:
+      return u"シンボリック リンクのリンク先がありません。";
     default:
       return Format(u"システム エラー。コード: %d。", {IntToText(os_error)});
   }

@@ -1,9 +1,5 @@
 #include "rsa/LbProc.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <istream>
 #include <ostream>
@@ -52,43 +48,10 @@ void SecureZero(void* Buf, size_t Count) {
 }
 
 bool ReadFileUpTo(std::u16string_view aFileName, uint8_t* Buf, size_t MaxSize, size_t& Count) {
+  const int err = platform::ReadWholeFileInto(aFileName, Buf, MaxSize, Count);
+  if (err == 0) return true;
+  SecureZero(Buf, MaxSize);
   Count = 0;
-  const int fd = ::open(platform::NativePath(aFileName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError(aFileName, errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw EFOpenError(aFileName, errno);
-  if (S_ISDIR(st.st_mode)) throw EFOpenError(aFileName, EISDIR);
-  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > MaxSize) return false;
-  size_t total = 0;
-  for (;;) {
-    if (total == MaxSize) {
-      // One more byte means the file is larger than allowed.
-      uint8_t extra;
-      ssize_t r;
-      do r = ::read(fd, &extra, 1);
-      while (r < 0 && errno == EINTR);
-      if (r < 0) throw EInOutError(errno);
-      if (r > 0) {
-        SecureZero(Buf, total);
-        SecureZero(&extra, 1);
-        return false;
-      }
-      break;
-    }
-    const ssize_t r = ::read(fd, Buf + total, MaxSize - total);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      SecureZero(Buf, total);
-      throw EInOutError(err);
-    }
-    if (r == 0) break;
-    total += static_cast<size_t>(r);
-  }
-  Count = total;
-  return true;
+  if (err == EFBIG) return false;
+  throw EFOpenError(aFileName, err);
 }

@@ -103,7 +103,8 @@ TEST(Cli, InitNeverOverwrites) {
   EXPECT_EQ(r.out, "鍵ペアを作成しました: " + (dir / "TOVEK.Pub").string() + ", " +
                        (dir / "TOVEK.Pri").string() + "\n");
   auto files = Snapshot(dir);
-  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files.at("TOVEK.lock"), "");  // the writers' lock file, empty
   for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
     EXPECT_EQ(Mode(dir / name), 0600u) << name;
   }

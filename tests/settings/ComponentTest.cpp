@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <vector>
 
 #include "IniFixture.h"
 #include "platform/SysError.h"
+#include "settings/MemIniFile.h"
 
 namespace settings_test {
 namespace {
@@ -125,17 +128,76 @@ TEST_F(IniTest, ComponentWithoutFileNameReadsNothingAndCannotWrite) {
 
 TEST_F(IniTest, FolderInPlaceOfTheFile) {
   std::filesystem::create_directories(Path());
-  auto ini = Open();  // no error: nothing to read
+  TExIniFile ini;
   try {
-    ini->WriteString(u"s", u"k", u"kept");
-    FAIL() << "wrote over a folder";
-  } catch (const EFCreateError& e) {
-    const std::string expected = platform::ToUtf8(platform::Format(
-        u"ファイル \"%s\" を作成できません。%s", {Path16(), platform::SysErrorMessage(EISDIR)}));
-    EXPECT_EQ(Message(e), expected);
+    ini.SetFileName(Path16());
+    FAIL() << "a folder was read as a settings file";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(Message(e),
+              platform::ToUtf8(platform::Format(u"ファイル %s は開けません。 %s ",
+                                                {Path16(), u"ファイルではなくフォルダーです。"})));
   }
-  EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"kept");
+  EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), EFOpenError);
   EXPECT_TRUE(std::filesystem::is_directory(Path()));
+}
+
+// A settings file kept elsewhere behind a symbolic link: read through it, and rewritten
+// by replacing the file it leads to, so that the link stays.
+TEST_F(IniTest, SettingsFileBehindALink) {
+  std::filesystem::create_directory(Path("synced"));
+  Put("[s]\nk=1\n", "synced/t.ini");
+  std::filesystem::create_symlink(Path("synced/t.ini"), Path());
+  auto ini = Open();
+  EXPECT_EQ(ini->ReadInteger(u"s", u"k", 0), 1);
+  ini->WriteInteger(u"s", u"k", 2);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+  EXPECT_EQ(Get("synced/t.ini"), "[s]\r\nk=2\r\n\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("synced")), {}), 1);
+}
+
+// Anything but a regular file, and a file above 1 MiB, is an open error naming it
+// (never waited on, never read), and the component then writes nothing.
+TEST_F(IniTest, SettingsFileThatIsNoFileOrTooLarge) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::u16string reason;
+  };
+  const std::vector<Case> cases = {
+      {"fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+       u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
+      {"dangling link",
+       [this](const std::string& p) { std::filesystem::create_symlink(Path("gone.ini"), p); },
+       u"シンボリック リンクのリンク先がありません。"},
+      {"device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       u"通常のファイルではなくデバイスです。"},
+      {"too large",
+       [](const std::string& p) {
+         std::ofstream(p).close();
+         std::filesystem::resize_file(p, settings::kSettingsSizeLimit + 1);
+       },
+       u"ファイルが大きすぎます。"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string name = std::string(k.name) + ".ini";
+    k.make(Path(name));
+    settings::TExIniFile ini;
+    try {
+      ini.SetFileName(Path16(name));
+      ADD_FAILURE() << "opened";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(Message(e), platform::ToUtf8(platform::Format(u"ファイル %s は開けません。 %s ",
+                                                              {Path16(name), k.reason})));
+    }
+    EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), EFOpenError);
+    EXPECT_FALSE(std::filesystem::exists(Path("gone.ini")));
+  }
+  // Exactly 1 MiB is read.
+  const std::string tail = "\n[s]\nk=3\n";
+  Put(std::string(settings::kSettingsSizeLimit - tail.size(), ';') + tail, "limit.ini");
+  ASSERT_EQ(std::filesystem::file_size(Path("limit.ini")), settings::kSettingsSizeLimit);
+  EXPECT_EQ(Open(u"limit.ini")->ReadInteger(u"s", u"k", 0), 3);
 }
 
 TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
