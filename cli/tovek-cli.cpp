@@ -13,6 +13,7 @@
 #include "app/core/AccountCore.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Hardening.h"
 #include "platform/OsRandom.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Strings.h"
@@ -302,6 +303,7 @@ int Run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HardenProcess();  // no core file, no attaching: the book is decrypted in memory
   try {
     return Run(Parse(argc, argv));
   } catch (const UsageError& e) {
