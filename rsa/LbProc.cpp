@@ -10,6 +10,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Wipe.h"
 
 uint64_t StreamRemaining(std::istream& aStream) {
   aStream.clear();
@@ -45,12 +46,6 @@ void WriteStream(std::ostream& aStream, const void* Buf, size_t Count) {
   if (!aStream) throw EInOutError(EIO);
 }
 
-void SecureZero(void* Buf, size_t Count) {
-  if (Count == 0) return;
-  volatile auto* p = static_cast<volatile uint8_t*>(Buf);
-  for (size_t i = 0; i < Count; ++i) p[i] = 0;
-}
-
 bool ReadFileUpTo(std::u16string_view aFileName, uint8_t* Buf, size_t MaxSize, size_t& Count) {
   Count = 0;
   const int fd = ::open(platform::NativePath(aFileName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -73,8 +68,8 @@ bool ReadFileUpTo(std::u16string_view aFileName, uint8_t* Buf, size_t MaxSize, s
       while (r < 0 && errno == EINTR);
       if (r < 0) throw EInOutError(errno);
       if (r > 0) {
-        SecureZero(Buf, total);
-        SecureZero(&extra, 1);
+        platform::Wipe(Buf, total);
+        platform::Wipe(&extra, 1);
         return false;
       }
       break;
@@ -83,7 +78,7 @@ bool ReadFileUpTo(std::u16string_view aFileName, uint8_t* Buf, size_t MaxSize, s
     if (r < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
-      SecureZero(Buf, total);
+      platform::Wipe(Buf, total);
       throw EInOutError(err);
     }
     if (r == 0) break;

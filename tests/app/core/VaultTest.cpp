@@ -146,9 +146,11 @@ TEST(Vault, FailedSaveKeepsTheFormerVault) {
   f.core->IDRec.AddEntry(All(u"second"));
   for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
-    platform::SetFileFaultHook([&](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
-    EXPECT_THROW(f.core->SaveVault(), EInOutError);
-    platform::SetFileFaultHook({});
+    {
+      const platform::TScopedFileFaultHook fault(
+          [&](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
+      EXPECT_THROW(f.core->SaveVault(), EInOutError);
+    }
     EXPECT_EQ(ReadFile(f.Vault()), before);
     EXPECT_TRUE(f.core->Modified());
   }
