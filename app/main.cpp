@@ -3,8 +3,10 @@
 
 #include "app/Toolkit.h"
 #include "app/Unit1.h"
+#include "platform/Hardening.h"
 
 int main(int, char** argv) {
+  platform::HardenProcess();  // no core file, no attaching: the book is decrypted in memory
   // Key files and vault are read while the toolkit starts; the window takes them over.
   std::future<TStartupLoad> early = StartLoading();
   // The command line is ignored: the toolkit gets the program's name only.

@@ -1,7 +1,5 @@
 #include "bigint/LbLimbs.h"
 
-#include <string.h>
-
 #if defined(__x86_64__)
 #include <cpuid.h>
 #endif
@@ -13,10 +11,6 @@
 #include "platform/Exception.h"
 
 namespace lbint {
-
-void Wipe(void* p, size_t n) {
-  if (p != nullptr && n != 0) explicit_bzero(p, n);
-}
 
 size_t NormLen(const limb* a, size_t n) {
   while (n != 0 && a[n - 1] == 0) --n;
@@ -852,6 +846,20 @@ void AllowAdxKernels(bool allowed) {
 #else
   (void)allowed;
 #endif
+}
+
+TScopedAdxKernels::TScopedAdxKernels(bool allowed)
+#if defined(__x86_64__)
+    : FFormer(gAdxAllowed)
+#else
+    : FFormer(true)
+#endif
+{
+  AllowAdxKernels(allowed);
+}
+
+TScopedAdxKernels::~TScopedAdxKernels() {
+  AllowAdxKernels(FFormer);
 }
 
 Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn) {

@@ -14,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/FileStatus.h"
 #include "platform/Files.h"
+#include "platform/Hardening.h"
 #include "platform/OsRandom.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Strings.h"
@@ -308,6 +309,7 @@ int Run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HardenProcess();  // no core file, no attaching: the book is decrypted in memory
   try {
     return Run(Parse(argc, argv));
   } catch (const UsageError& e) {

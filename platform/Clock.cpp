@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include <ctime>
+#include <utility>
 
 namespace platform {
 
@@ -24,6 +25,13 @@ TimeOfDay LocalTimeOfDay() {
 
 void SetClockForTests(std::function<TimeOfDay()> clock) {
   TestClock() = std::move(clock);
+}
+
+TScopedClock::TScopedClock(std::function<TimeOfDay()> clock)
+    : FFormer(std::exchange(TestClock(), std::move(clock))) {}
+
+TScopedClock::~TScopedClock() {
+  TestClock() = std::move(FFormer);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <algorithm>
 
@@ -262,6 +263,13 @@ int ReplaceFile(std::u16string_view path, const void* bytes, size_t size, TFileI
 
 void SetFileFaultHook(std::function<int(FileStep)> hook) {
   FaultHook() = std::move(hook);
+}
+
+TScopedFileFaultHook::TScopedFileFaultHook(std::function<int(FileStep)> hook)
+    : FFormer(std::exchange(FaultHook(), std::move(hook))) {}
+
+TScopedFileFaultHook::~TScopedFileFaultHook() {
+  FaultHook() = std::move(FFormer);
 }
 
 }  // namespace platform

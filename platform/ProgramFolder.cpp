@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/Strings.h"
 
@@ -39,6 +40,13 @@ std::u16string ProgramFolder() {
 
 void SetProgramFolderForTests(std::u16string folder) {
   TestFolder() = std::move(folder);
+}
+
+TScopedProgramFolder::TScopedProgramFolder(std::u16string folder)
+    : FFormer(std::exchange(TestFolder(), std::move(folder))) {}
+
+TScopedProgramFolder::~TScopedProgramFolder() {
+  TestFolder() = std::move(FFormer);
 }
 
 std::u16string UserConfigFolder() {

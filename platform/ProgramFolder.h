@@ -12,7 +12,21 @@ std::u16string ProgramFolder();
 std::u16string ExecutablePath();
 
 // Test seam: make ProgramFolder() answer `folder` (ending with "/"); empty restores.
+// Tests use the guard below.
 void SetProgramFolderForTests(std::u16string folder);
+
+// While it lives, ProgramFolder() answers `folder` (ending with "/"); the former
+// answer comes back when it ends, also when a test throws.
+class TScopedProgramFolder {
+ public:
+  explicit TScopedProgramFolder(std::u16string folder);
+  ~TScopedProgramFolder();
+  TScopedProgramFolder(const TScopedProgramFolder&) = delete;
+  TScopedProgramFolder& operator=(const TScopedProgramFolder&) = delete;
+
+ private:
+  std::u16string FFormer;
+};
 
 // The user's configuration folder ($XDG_CONFIG_HOME, else ~/.config), ending with "/".
 std::u16string UserConfigFolder();

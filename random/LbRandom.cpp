@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/OsRandom.h"
+#include "platform/Wipe.h"
 
 namespace {
 // Whether DeriveSeed adds bytes from the OS random source (off only in tests).
@@ -54,13 +55,19 @@ TLbRandomGenerator::TLbRandomGenerator() {
 }
 
 TLbRandomGenerator::~TLbRandomGenerator() {
-  // explicit_bzero: plain stores in a destructor may be dropped as dead.
-  explicit_bzero(&RandCount, sizeof RandCount);
-  explicit_bzero(Seed.data(), Seed.size());
+  // Wipe: plain stores in a destructor may be dropped as dead.
+  platform::Wipe(&RandCount, sizeof RandCount);
+  platform::Wipe(Seed.data(), Seed.size());
 }
 
 void TLbRandomGenerator::UseOsEntropyForTests(bool use) {
   gUseOsEntropy.store(use);
+}
+
+TScopedOsEntropy::TScopedOsEntropy(bool use) : FFormer(gUseOsEntropy.exchange(use)) {}
+
+TScopedOsEntropy::~TScopedOsEntropy() {
+  gUseOsEntropy.store(FFormer);
 }
 
 void TLbRandomGenerator::DeriveSeed() {
@@ -84,7 +91,7 @@ void TLbRandomGenerator::DeriveSeed() {
     UpdateMD5(context, material, materialLen);
     FinalizeMD5(context, Seed);
   }
-  explicit_bzero(material, sizeof material);
+  platform::Wipe(material, sizeof material);
 }
 
 void TLbRandomGenerator::RandomBytes(void* buff, uint32_t len) {
@@ -103,7 +110,7 @@ void TLbRandomGenerator::RandomBytes(void* buff, uint32_t len) {
     const uint32_t take = len - produced < 16 ? len - produced : 16;
     std::memcpy(out + produced, block.data(), take);
     produced += take;
-    explicit_bzero(block.data(), block.size());
+    platform::Wipe(block.data(), block.size());
   }
-  explicit_bzero(message, sizeof message);
+  platform::Wipe(message, sizeof message);
 }

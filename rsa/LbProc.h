@@ -18,9 +18,6 @@ size_t ReadStream(std::istream& aStream, void* Buf, size_t Count);
 // Writes Count bytes; raises EInOutError when the stream refuses them.
 void WriteStream(std::ostream& aStream, const void* Buf, size_t Count);
 
-// Zero-fills memory in a way the compiler does not drop.
-void SecureZero(void* Buf, size_t Count);
-
 // Reads the whole of a regular file into Buf (MaxSize bytes) and sets Count; returns
 // false, with Buf zero-filled, for a file larger than MaxSize. Anything but a regular
 // file, and a failure to open or read it, raises EFOpenError naming the file.

@@ -86,6 +86,13 @@ void TMemIniFile::LoadFromBytes(const uint8_t* bytes, size_t size) {
   }
 }
 
+void TMemIniFile::Clear() noexcept {
+  FSections.clear();
+  FIndex.clear();
+  FEncoding = TFileEncoding::Ansi;
+  FCaseSensitive = false;
+}
+
 void TMemIniFile::SetText(std::u16string_view text) {
   FSections.clear();
   FIndex.clear();

@@ -42,6 +42,8 @@ class TMemIniFile {
   void LoadFromBytes(const uint8_t* bytes, size_t size);
   // Replaces the contents by the lines of `text`.
   void SetText(std::u16string_view text);
+  // Empties the store: no sections, ANSI, names matched without regard to case.
+  void Clear() noexcept;
 
   // The whole store in the written layout, and as the file's bytes.
   std::u16string Text() const;

@@ -34,7 +34,6 @@ class FileKindsTest : public ::testing::Test {
     dir_ = pattern;
   }
   void TearDown() override {
-    platform::SetFileFaultHook({});
     fs::remove_all(dir_);
   }
   fs::path P(const std::string& name) const { return dir_ / name; }

@@ -21,10 +21,7 @@ class ReplaceFileTest : public ::testing::Test {
     fs::create_directories(dir_);
     path_ = platform::FromUtf8((dir_ / "target.bin").string());
   }
-  void TearDown() override {
-    platform::SetFileFaultHook({});
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
   std::string Content() {
     auto r = platform::ReadWholeFile(path_);
     return std::string(r.bytes.begin(), r.bytes.end());
@@ -53,7 +50,7 @@ TEST_F(ReplaceFileTest, FailedStepKeepsFormerFileAndLeavesNoTemporary) {
   ASSERT_EQ(platform::ReplaceFile(path_, "kept"), 0);
   for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
-    platform::SetFileFaultHook(
+    const platform::TScopedFileFaultHook fault(
         [failing](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
     EXPECT_EQ(platform::ReplaceFile(path_, "lost"), ENOSPC);
     ExpectOnlyTarget("kept");
@@ -71,7 +68,7 @@ TEST_F(CreateNewFileTest, CreatesOwnerOnlyFileButNeverReplaces) {
 TEST_F(CreateNewFileTest, FailedStepLeavesNeitherTargetNorTemporary) {
   for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
-    platform::SetFileFaultHook(
+    const platform::TScopedFileFaultHook fault(
         [failing](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
     EXPECT_EQ(platform::CreateNewFile(path_, "lost", 4), ENOSPC);
     EXPECT_FALSE(platform::FileExists(path_));

@@ -45,6 +45,10 @@ inline void FromLE(mpz_t x, const Bytes& b) {
   FromLE(x, b.data(), b.size());
 }
 
+inline Bytes ToBytes(const platform::TWipedBuffer& b) {
+  return Bytes(b.begin(), b.end());
+}
+
 inline Bytes NumberBytes(const TLbBigInt& n) {
   return Bytes(n.IntBuf(), n.IntBuf() + n.Size());
 }

@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "IniFixture.h"
 #include "platform/SysError.h"
 #include "settings/MemIniFile.h"
+#include "support/HeapWatch.h"
 
 namespace settings_test {
 namespace {
@@ -203,12 +205,13 @@ TEST_F(IniTest, SettingsFileThatIsNoFileOrTooLarge) {
 TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
   Put("[s]\nk=old\n");
   auto ini = Open();
-  platform::SetFileFaultHook(
-      [](platform::FileStep step) { return step == platform::FileStep::Rename ? ENOSPC : 0; });
-  EXPECT_THROW(ini->WriteString(u"s", u"k", u"new"), EFCreateError);
-  EXPECT_EQ(Get(), "[s]\nk=old\n");
-  EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"new");
-  platform::SetFileFaultHook({});
+  {
+    const platform::TScopedFileFaultHook fault(
+        [](platform::FileStep step) { return step == platform::FileStep::Rename ? ENOSPC : 0; });
+    EXPECT_THROW(ini->WriteString(u"s", u"k", u"new"), EFCreateError);
+    EXPECT_EQ(Get(), "[s]\nk=old\n");
+    EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"new");
+  }
   ini->UpdateFile();
   EXPECT_EQ(Get(), "[s]\r\nk=new\r\n\r\n");
 }
@@ -231,6 +234,33 @@ TEST_F(IniTest, UnreadableFileRaisesTheOpenErrorAndIsNeverWritten) {
   // A later opening of a good file works again.
   Put("[s]\nk=1\n");
   ini.SetFileName(Path16());
+  ini.WriteInteger(u"s", u"k", 2);
+  EXPECT_EQ(Get(), "[s]\r\nk=2\r\n\r\n");
+}
+
+// Opening a file whatever fails on the way (here each allocation in turn) leaves an
+// empty component that can still be read and refuses to be written: the file stays as
+// it was, and a later opening works.
+TEST_F(IniTest, FailedOpeningLeavesAnEmptyStoreThatIsNeverWritten) {
+  Put("[s]\nk=1\n");
+  Put("[old]\nv=0\n", "old.ini");
+  TExIniFile ini;
+  ini.SetFileName(u"old.ini");
+  ini.SetCaseSensitive(true);
+  const long failures = heapwatch::ForEachFailingAllocation(
+      [&] { ini.SetFileName(u"t.ini"); },
+      [&] {
+        EXPECT_FALSE(ini.CaseSensitive());
+        EXPECT_FALSE(ini.SectionExists(u"old"));
+        EXPECT_EQ(ini.ReadString(u"s", u"k", u"def"), u"def");
+        EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), std::bad_alloc);
+        EXPECT_THROW(ini.UpdateFile(), std::bad_alloc);
+        EXPECT_EQ(Get(), "[s]\nk=1\n");
+        ini.SetFileName(u"old.ini");  // back to a readable file
+        ini.SetCaseSensitive(true);
+      });
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(ini.ReadInteger(u"s", u"k", 0), 1);
   ini.WriteInteger(u"s", u"k", 2);
   EXPECT_EQ(Get(), "[s]\r\nk=2\r\n\r\n");
 }

@@ -25,12 +25,7 @@ TIDRec All(const std::u16string& v) {
 }
 
 // The file fault seam for one scope.
-struct FaultHook {
-  explicit FaultHook(std::function<int(platform::FileStep)> hook) {
-    platform::SetFileFaultHook(std::move(hook));
-  }
-  ~FaultHook() { platform::SetFileFaultHook({}); }
-};
+using FaultHook = platform::TScopedFileFaultHook;
 
 bool Has(const std::u16string& text, const std::u16string& part) {
   return text.find(part) != std::u16string::npos;

@@ -123,15 +123,16 @@ TEST(StartUp, KeyFileThatCannotBeCreated) {
     TempDir dir;
     TAccountCore core(dir.Folder());
     int seen = 0;
-    platform::SetFileFaultHook(
-        [&](platform::FileStep s) { return s == step && ++seen == nth ? ENOSPC : 0; });
-    try {
-      core.LoadKeys(TKeyMode::LoadOrGenerate);
-      ADD_FAILURE() << "created";
-    } catch (const EFCreateError& e) {
-      EXPECT_TRUE(e.Message().find(core.apath) != std::u16string::npos);
+    {
+      const platform::TScopedFileFaultHook fault(
+          [&](platform::FileStep s) { return s == step && ++seen == nth ? ENOSPC : 0; });
+      try {
+        core.LoadKeys(TKeyMode::LoadOrGenerate);
+        ADD_FAILURE() << "created";
+      } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Message().find(core.apath) != std::u16string::npos);
+      }
     }
-    platform::SetFileFaultHook({});
     EXPECT_FALSE(core.KeysLoaded());
     const auto files = Snapshot(dir);
     ASSERT_EQ(files.size(), 1u);

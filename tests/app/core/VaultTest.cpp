@@ -146,16 +146,18 @@ TEST(Vault, FailedSaveKeepsTheFormerVault) {
   f.core->IDRec.AddEntry(All(u"second"));
   for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
-    platform::SetFileFaultHook([&](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
-    try {
-      f.core->SaveVault();
-      ADD_FAILURE() << "saved";
-    } catch (const EFCreateError& e) {
-      // Named as an export names its file.
-      EXPECT_EQ(e.Message(), u"ファイル \"" + U(f.Vault()) +
-                                 u"\" を作成できません。ディスクに十分な空き領域がありません。");
+    {
+      const platform::TScopedFileFaultHook fault(
+          [&](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
+      try {
+        f.core->SaveVault();
+        ADD_FAILURE() << "saved";
+      } catch (const EFCreateError& e) {
+        // Named as an export names its file.
+        EXPECT_EQ(e.Message(), u"ファイル \"" + U(f.Vault()) +
+                                   u"\" を作成できません。ディスクに十分な空き領域がありません。");
+      }
     }
-    platform::SetFileFaultHook({});
     EXPECT_EQ(ReadFile(f.Vault()), before);
     EXPECT_TRUE(f.core->Modified());
   }
