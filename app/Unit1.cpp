@@ -335,8 +335,11 @@ void TForm1::ConnectHandlers() {
   connect(ScaleComboBox, &QComboBox::activated, this,
           [this] { RunCommand([this] { ScaleComboBoxChange(); }); });
   ConnectKeys();
+  for (QLineEdit* e : {IDView, PassView, Note1View, Note2View, URLView, TitleEdit, IDEdit, PassEdit,
+                       Note1Edit, Note2Edit, URLEdit})
+    EditCopies.Watch(e);
   // The Pass edit's menu: the edit's own commands and the password generator.
-  PassEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+  disconnect(PassEdit, &QLineEdit::customContextMenuRequested, nullptr, nullptr);
   connect(PassEdit, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu* menu = MakePassEditMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -371,7 +374,7 @@ void TForm1::ConnectKeys() {
 }
 
 QMenu* TForm1::MakePassEditMenu() {
-  QMenu* menu = PassEdit->createStandardContextMenu();
+  QMenu* menu = EditCopies.MakeMenu(PassEdit);
   menu->addSeparator();
   QAction* generate = menu->addAction(QStringLiteral("パスワードを生成"));
   generate->setObjectName(QStringLiteral("GeneratePassword"));

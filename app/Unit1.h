@@ -17,6 +17,7 @@
 #include "app/Controls.h"
 #include "app/DesignLayout.h"
 #include "app/SecretClipboard.h"
+#include "app/SecretCopy.h"
 #include "app/StartupLoad.h"
 #include "app/core/AccountCore.h"
 #include "settings/ExIniFile.h"
@@ -91,6 +92,8 @@ class TForm1 : public QWidget, private IBookObserver {
   // Non-visual components.
   settings::TExIniFile ExIniFile1;
   TSecretClipboard Clipboard;
+  // The edits' own copies (keys and context menus) through Clipboard.
+  TSecretCopy EditCopies{Clipboard};
   // The book, the line buffer, the cipher and the files; empty in ControlsOnly mode.
   TAccountCore* Core() const { return FCore.get(); }
 
