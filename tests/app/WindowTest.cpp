@@ -1176,8 +1176,8 @@ TEST_F(WindowTest, SettingsValuesAreHeldToWhatTheWindowCanShow) {
                                  "[Form]\r\nInfo.Show=%1\r\nInfo.Flags=%1\r\n",
                                  "[Form]\r\nInfo.X=%1\r\nInfo.Y=%1\r\n",
                                  "[Form]\r\nInfo.XSize=%1\r\nInfo.YSize=%1\r\n",
-                                 "[Form]\r\nInfo.X=%1\r\nInfo.XSize=-%1\r\n"
-                                 "Info.Y=-%1\r\nInfo.YSize=%1\r\n"};
+                                 ("[Form]\r\nInfo.X=%1\r\nInfo.XSize=-%1\r\n"
+                                  "Info.Y=-%1\r\nInfo.YSize=%1\r\n")};
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   for (const char* entry : entries) {
     for (const char* value : values) {
