@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libssl-dev
   xvfb xauth openbox wmctrl x11-utils xdotool imagemagick
   fontconfig fonts-wine fonts-ipafont-gothic
+  qt6-translations-l10n desktop-file-utils librsvg2-bin
 )
 
 missing=()

@@ -54,7 +54,7 @@ class VaultChangedTest : public ::testing::Test {
       Questions.push_back(text);
       return Answer;
     });
-    toolkit::SetAskCloseForTests([this](QWidget*, const QString&) { return CloseAnswer; });
+    toolkit::SetAskCloseForTests([this](QWidget*, const QString&, bool) { return CloseAnswer; });
     toolkit::SetFileDialogForTests(
         [this](QWidget*, toolkit::TFileDialogKind) { return std::optional<QString>(Csv); });
     Save({Entry("Alpha"), Entry("Beta")});
@@ -155,7 +155,9 @@ TEST_F(VaultChangedTest, EachAnswerToTheQuestion) {
     EXPECT_EQ(ListTexts(), k.list);
     EXPECT_EQ(VaultTitles(), k.vault);
     EXPECT_EQ(Form->Core()->Modified(), k.modified);
-    if (k.answer != TChangedAnswer::Overwrite) EXPECT_EQ(Vault(), theirs);
+    if (k.answer != TChangedAnswer::Overwrite) {
+      EXPECT_EQ(Vault(), theirs);
+    }
     EXPECT_TRUE(Messages.empty());
     // Once reloaded or overwritten, the next save asks no more.
     if (k.answer != TChangedAnswer::Cancel) {
