@@ -3,6 +3,7 @@
 
 #include "bigint/LbBigInt.h"
 #include "bigint/LbLimbs.h"
+#include "bigint/LbModExp.h"
 #include "platform/Exception.h"
 
 using lbint::Nat;

@@ -1,6 +1,9 @@
-// Internal arithmetic kernels of TLbBigInt: natural numbers as little-endian arrays
-// of 64-bit limbs. The byte magnitude of a TLbBigInt read as limbs is exactly this
-// form (x86-64 is little-endian and the buffers are allocated in whole limbs).
+// Internal arithmetic of TLbBigInt: natural numbers as little-endian arrays of 64-bit
+// limbs. The byte magnitude of a TLbBigInt read as limbs is exactly this form
+// (x86-64 is little-endian and the buffers are allocated in whole limbs).
+//
+// The word loops are in LbWords.h, long division in LbLongDivision.cpp, Montgomery
+// arithmetic in LbMontgomery.h and exponentiation in LbModExp.h.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +12,9 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
+#include "bigint/LbWords.h"
 
 namespace lbint {
-
-using limb = uint64_t;
-__extension__ typedef unsigned __int128 dlimb;
 
 // Zero-fills memory in a way the compiler may not drop.
 void Wipe(void* p, size_t n);
@@ -41,7 +42,6 @@ struct WipeAlloc {
 using Nat = std::vector<limb, WipeAlloc<limb>>;
 
 void Norm(Nat& a);
-size_t NormLen(const limb* a, size_t n);
 int Cmp(const limb* a, size_t an, const limb* b, size_t bn);
 inline int Cmp(const Nat& a, const Nat& b) {
   return Cmp(a.data(), a.size(), b.data(), b.size());
@@ -63,51 +63,9 @@ inline Nat Mul(const Nat& a, const Nat& b) {
 Nat Shl(const limb* a, size_t an, uint64_t bits);
 Nat Shr(const limb* a, size_t an, uint64_t bits);
 
-// Quotient and remainder of n by a non-zero d (either output may be null).
+// Quotient and remainder of n by a non-zero d ("Division by zero" otherwise); either
+// output may be null. The outputs must not hold n's or d's limbs.
 void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r);
-// x^e mod m for m > 1; x may exceed m. e is given as limbs (any length).
-// Tests: false makes the Montgomery contexts made afterwards use the portable kernels
-// even where MULX and ADX exist.
-void AllowAdxKernels(bool allowed);
-Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn);
-
-// Montgomery arithmetic modulo an odd m > 1 of n limbs (top limb non-zero), with
-// R = 2^(64n), prepared once per modulus: -m^-1 mod 2^64, R mod m, R^2 mod m, and the
-// kernels for n limbs (MULX/ADX rows where the processor has them). Every operand is
-// n limbs and below m; a result may be written over an operand. Not for use by two
-// threads at once (the products share one scratch area).
-class MontContext {
- public:
-  MontContext(const limb* m, size_t n);
-  MontContext(const MontContext&) = delete;
-  MontContext& operator=(const MontContext&) = delete;
-
-  size_t Size() const { return FN; }
-  const limb* Modulus() const { return FData.data(); }
-  // 1 in Montgomery form (R mod m).
-  const limb* One() const;
-
-  void ToMont(limb* r, const limb* a) const;    // r = a * R mod m
-  void FromMont(limb* r, const limb* a) const;  // r = a / R mod m
-  void Mul(limb* r, const limb* a, const limb* b) const;
-  void Sqr(limb* r, const limb* a) const;
-  // r = a^e, a and r in Montgomery form, e of ebits bits (1 when ebits is 0), by
-  // sliding windows over the exponent from the top; r must not be a.
-  void Pow(limb* r, const limb* a, const limb* e, size_t ebits) const;
-
-  struct Kernels;
-
- private:
-  const limb* R2() const { return FData.data() + 2 * FN; }
-  limb* Scratch() const { return FData.data() + 3 * FN; }
-
-  size_t FN;
-  limb FMInv;
-  mutable bool FHaveOne = false;
-  // m, R mod m, R^2 mod m (n limbs each), then 3n + 2 limbs of scratch for the products.
-  mutable Nat FData;
-  const Kernels* FK;
-};
 
 }  // namespace lbint
 

@@ -2,9 +2,9 @@
 //
 // The prime search works on 64-bit limbs: the trial division takes word-sized
 // remainders (and, in RandomPrime, sieves the run of candidates with them), and the
-// Rabin-Miller rounds use the Montgomery context of LbLimbs. Both give exactly the verdicts of
-// the plain byte-wise trial division and square-and-multiply, so RandomPrime accepts
-// the same prime for the same random draws.
+// Rabin-Miller rounds use the Montgomery context of LbMontgomery.h. Both give exactly
+// the verdicts of the plain byte-wise trial division and square-and-multiply, so
+// RandomPrime accepts the same prime for the same random draws.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
-#include "bigint/LbLimbs.h"
+#include "bigint/LbMontgomery.h"
 #include "platform/Exception.h"
 #include "random/LbRandom.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
-#include "bigint/LbLimbs.h"
+#include "bigint/LbMontgomery.h"
 #include "platform/Exception.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
-#include "bigint/LbLimbs.h"
+#include "bigint/LbMontgomery.h"
 #include "platform/Clock.h"
 #include "random/LbRandom.h"
 

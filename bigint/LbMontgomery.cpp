@@ -1,0 +1,99 @@
+// The Montgomery context: the constants of one modulus and the choice of kernels.
+#include "bigint/LbMontgomery.h"
+
+#include <algorithm>
+
+#include "bigint/LbMontKernels.h"
+#include "platform/Assert.h"
+#include "platform/CpuFeatures.h"
+
+namespace lbint {
+
+namespace {
+
+bool gAdxAllowed = true;
+
+// -m^-1 mod 2^64 for an odd m0 by Newton's iteration: m0 * m0 = 1 mod 8 makes m0 its
+// own inverse to 3 bits, and each step inv * (2 - m0 * inv) doubles the bits that
+// are right (3, 6, 12, 24, 48, 96).
+limb MontInverse(limb m0) {
+  TOVEK_ASSERT((m0 & 1) == 1);
+  limb inv = m0;
+  for (int i = 0; i < 5; ++i) inv *= 2 - m0 * inv;
+  return 0 - inv;
+}
+
+const MontOps* OpsFor(size_t n) {
+#if defined(TOVEK_BIGINT_ADX)
+  const platform::CpuFeatures& cpu = platform::Cpu();
+  if (gAdxAllowed && cpu.bmi2 && cpu.adx) {
+    if (const MontOps* ops = AdxOps(n)) return ops;
+  }
+#endif
+  return PortableOps(n);
+}
+
+}  // namespace
+
+void AllowAdxKernels(bool allowed) {
+  gAdxAllowed = allowed;
+}
+
+MontContext::MontContext(const limb* m, size_t n) : FN(n), FData(6 * n + 2), FOps(OpsFor(n)) {
+  TOVEK_ASSERT(n >= 1 && m[n - 1] != 0);
+  TOVEK_ASSERT((m[0] & 1) == 1 && (n > 1 || m[0] > 1));
+  std::copy(m, m + n, FData.begin());
+  FKernel = MontKernel{FData.data(), n, MontInverse(m[0]), FData.data() + 3 * n};
+  // R^2 mod m by division; R mod m follows from it when first asked for.
+  Nat big(2 * n + 1), r2;
+  big[2 * n] = 1;
+  DivMod(big.data(), big.size(), m, n, nullptr, &r2);
+  std::copy(r2.begin(), r2.end(), FData.data() + 2 * n);
+}
+
+bool MontContext::Below(const limb* x) const {
+  return Cmp(x, FN, Modulus(), FN) < 0;
+}
+
+const limb* MontContext::One() const {
+  // R mod m as the Montgomery reduction of R^2 mod m, made when first asked for.
+  if (!FHaveOne) {
+    FromMont(FData.data() + FN, R2());
+    FHaveOne = true;
+  }
+  return FData.data() + FN;
+}
+
+void MontContext::ToMont(limb* r, const limb* a) const {
+  TOVEK_ASSERT(Below(a));
+  FOps->Mul(FKernel, r, a, R2());
+}
+
+void MontContext::FromMont(limb* r, const limb* a) const {
+  limb* t = FKernel.FS;
+  std::fill(t + FN, t + 2 * FN, 0);
+  std::copy(a, a + FN, t);  // a may be r; t overlaps neither
+  FOps->Reduce(FKernel, r, t);
+}
+
+void MontContext::Mul(limb* r, const limb* a, const limb* b) const {
+  TOVEK_ASSERT(Below(a) && Below(b));
+  FOps->Mul(FKernel, r, a, b);
+}
+
+void MontContext::Sqr(limb* r, const limb* a) const {
+  TOVEK_ASSERT(Below(a));
+  FOps->Sqr(FKernel, r, a);
+}
+
+void MontContext::Pow(limb* r, const limb* a, const limb* e, size_t ebits) const {
+  TOVEK_ASSERT(Below(a));
+  TOVEK_ASSERT(r + FN <= a || a + FN <= r);
+  if (ebits == 0) {
+    std::copy(One(), One() + FN, r);
+    return;
+  }
+  FOps->Pow(FKernel, r, a, e, ebits);
+}
+
+}  // namespace lbint
