@@ -379,10 +379,18 @@ void TLbBigInt::Subtract(const TLbBigInt& I2) {
 
 void TLbBigInt::Multiply(const TLbBigInt& I2) {
   A::Check(*this);
-  Nat b = A::Operand(I2);
-  Nat a = A::Value(*this);
-  Nat r = &I2 == this ? lbint::Mul(a, a) : lbint::Mul(a, b);
-  A::Take(*this, r, r.empty() || FI.bSign);
+  size_t an, bn;
+  const limb* b = A::OperandLimbs(I2, &bn);
+  const limb* a = A::Limbs(*this, &an);
+  if (an == 0 || bn == 0) {
+    A::TakeLimbs(*this, nullptr, 0, true);
+    return;
+  }
+  // Both operands are read in place; the product goes to working limbs first, as
+  // the operand may be the number itself.
+  lbint::ScratchLimbs r(an + bn);
+  lbint::MulInto(r.data(), a, an, b, bn);
+  A::TakeLimbs(*this, r.data(), an + bn, FI.bSign);
 }
 
 void TLbBigInt::AddByte(uint8_t b) {

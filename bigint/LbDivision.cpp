@@ -68,20 +68,53 @@ void SubInPlace(Nat& a, const Nat& b) {
 
 }  // namespace
 
+namespace {
+
+// The quotient (wantQuotient) or the remainder of the magnitudes of x and I2, both
+// read in place, becomes x: 0 / anything is 0 rem 0, n / 1 is n rem 0, n / 0 fails
+// with "Division by zero". A non-zero quotient keeps x's sign; zero and remainders
+// are non-negative.
+void DivideInPlace(TLbBigInt& x, const TLbBigInt& I2, bool wantQuotient) {
+  A::Check(x);
+  size_t nn, dn;
+  const lbint::limb* d = A::OperandLimbs(I2, &dn);
+  const lbint::limb* n = A::Limbs(x, &nn);
+  const bool one = dn == 1 && d[0] == 1;
+  if (nn == 0 || (one && !wantQuotient)) {
+    A::TakeLimbs(x, nullptr, 0, true);
+    return;
+  }
+  if (one) return;  // n / 1 is n: the checked value stays as it is
+  if (dn == 0) throw Exception("Division by zero");
+  if (lbint::Cmp(n, nn, d, dn) < 0) {
+    if (wantQuotient) {
+      A::TakeLimbs(x, nullptr, 0, true);
+    } else {
+      A::Rec(x).bSign = true;  // the remainder is the checked value itself
+    }
+    return;
+  }
+  // The results go to working limbs first, as the operand may be the number itself.
+  const size_t qn = nn - dn + 1;
+  lbint::ScratchLimbs work(qn + dn + lbint::DivScratchSize(nn, dn));
+  lbint::limb* q = work.data();
+  lbint::limb* r = q + qn;
+  lbint::DivModInto(n, nn, d, dn, wantQuotient ? q : nullptr, wantQuotient ? nullptr : r, r + dn);
+  if (wantQuotient) {
+    A::TakeLimbs(x, q, qn, lbint::NormLen(q, qn) == 0 || x.Int().bSign);
+  } else {
+    A::TakeLimbs(x, r, dn, true);
+  }
+}
+
+}  // namespace
+
 void TLbBigInt::Divide(const TLbBigInt& I2) {
-  A::Check(*this);
-  Nat d = A::Operand(I2);
-  Nat q;
-  DivideMagnitudes(A::Value(*this), d, &q, nullptr);
-  A::Take(*this, q, q.empty() || Int().bSign);
+  DivideInPlace(*this, I2, true);
 }
 
 void TLbBigInt::Modulus(const TLbBigInt& I2) {
-  A::Check(*this);
-  Nat d = A::Operand(I2);
-  Nat r;
-  DivideMagnitudes(A::Value(*this), d, nullptr, &r);
-  A::Take(*this, r, true);
+  DivideInPlace(*this, I2, false);
 }
 
 void TLbBigInt::DivideByte(uint8_t b) {
@@ -100,16 +133,18 @@ void TLbBigInt::ModByte(uint8_t b) {
 
 void TLbBigInt::PowerAndMod(const TLbBigInt& Exponent, const TLbBigInt& modulus) {
   A::Check(*this);
-  Nat e = A::Operand(Exponent);
-  Nat m = A::Operand(modulus);
+  size_t en, mn;
+  const lbint::limb* e = A::OperandLimbs(Exponent, &en);
+  const lbint::limb* m = A::OperandLimbs(modulus, &mn);
   Nat r;
-  if (e.empty()) {
+  if (en == 0) {
     r.assign(1, 1);  // nothing is reduced: any modulus, even 0 or 1
-  } else if (m.empty()) {
+  } else if (mn == 0) {
     throw Exception("Division by zero");
-  } else if (!IsOneNat(m)) {
-    Nat x = A::Value(*this);
-    r = lbint::PowMod(x.data(), x.size(), e.data(), e.size(), m.data(), m.size());
+  } else if (!(mn == 1 && m[0] == 1)) {
+    size_t xn;
+    const lbint::limb* x = A::Limbs(*this, &xn);
+    r = lbint::PowMod(x, xn, e, en, m, mn);
   }
   A::Take(*this, r, true);
 }

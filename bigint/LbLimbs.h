@@ -63,9 +63,44 @@ inline Nat Mul(const Nat& a, const Nat& b) {
 Nat Shl(const limb* a, size_t an, uint64_t bits);
 Nat Shr(const limb* a, size_t an, uint64_t bits);
 
+// Working limbs: on the stack up to 160 limbs, on the heap beyond; wiped when dropped.
+// Not initialised.
+class ScratchLimbs {
+ public:
+  explicit ScratchLimbs(size_t n) : FN(n) {
+    if (n > kInline) FHeap.resize(n);
+  }
+  ~ScratchLimbs() {
+    if (FN <= kInline) Wipe(FInline, FN * sizeof(limb));
+  }
+  ScratchLimbs(const ScratchLimbs&) = delete;
+  ScratchLimbs& operator=(const ScratchLimbs&) = delete;
+  limb* data() { return FN <= kInline ? FInline : FHeap.data(); }
+
+ private:
+  static constexpr size_t kInline = 160;
+  size_t FN;
+  limb FInline[kInline];
+  Nat FHeap;
+};
+
+// r[0..an+bn) = a * b for an, bn >= 1 (untrimmed); r must not overlap a or b. Equal
+// lengths up to 16 limbs take the MULX/ADX rows where the processor has them.
+void MulInto(limb* r, const limb* a, size_t an, const limb* b, size_t bn);
+
 // Quotient and remainder of n by a non-zero d ("Division by zero" otherwise); either
 // output may be null. The outputs must not hold n's or d's limbs.
 void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r);
+
+// The scratch limbs DivModInto needs.
+inline size_t DivScratchSize(size_t nn, size_t dn) {
+  return nn + dn + 1;
+}
+// The same into given limbs, for nn >= dn >= 1 with d's top limb non-zero: q gets
+// nn - dn + 1 limbs, r gets dn limbs (untrimmed; either may be null). Neither may
+// overlap n, d or the scratch.
+void DivModInto(const limb* n, size_t nn, const limb* d, size_t dn, limb* q, limb* r,
+                limb* scratch);
 
 }  // namespace lbint
 
@@ -83,7 +118,15 @@ struct LbBigIntAccess {
   static lbint::Nat Value(const TLbBigInt& x);
   // A checked copy of an operand's magnitude ("No Number" when it holds no value).
   static lbint::Nat Operand(const TLbBigInt& x);
+  // The magnitude read in place as limbs, without top zero limbs (the buffer is whole
+  // limbs and zero past the used bytes): *n limbs at the result, 0 for zero or no
+  // value. OperandLimbs fails with "No Number" for an operand without value, as
+  // Operand does. Valid until the number is next changed.
+  static const lbint::limb* Limbs(const TLbBigInt& x, size_t* n);
+  static const lbint::limb* OperandLimbs(const TLbBigInt& x, size_t* n);
   // Replaces the value by a computed result: trimmed v, or exactly len bytes at p.
   static void Take(TLbBigInt& x, const lbint::Nat& v, bool sign);
   static void TakeBytes(TLbBigInt& x, const uint8_t* p, int32_t len, bool sign);
+  // The same for n limbs at v, trimmed (zero is one byte); v must not be x's buffer.
+  static void TakeLimbs(TLbBigInt& x, const lbint::limb* v, size_t n, bool sign);
 };

@@ -28,27 +28,32 @@ Nat PowModPlain(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t
 
 Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn) {
   mn = NormLen(m, mn);
-  size_t ebits = BitLength(e, en);
-  Nat xr;
-  DivMod(x, xn, m, mn, nullptr, &xr);
-  if (ebits == 0) {
-    Nat one(1, 1);
-    return one;
+  xn = NormLen(x, xn);
+  const size_t ebits = BitLength(e, en);
+  if (ebits == 0) return Nat(1, 1);
+  if (!(m[0] & 1)) {
+    Nat xr;
+    DivMod(x, xn, m, mn, nullptr, &xr);
+    if (xr.empty()) return Nat();
+    return PowModPlain(xr, e, ebits, m, mn);
   }
-  if (xr.empty()) return Nat();
-  if (m[0] & 1) {
-    MontContext mont(m, mn);
-    Nat y(2 * mn);  // the result, then x in Montgomery form
-    limb* a = y.data() + mn;
-    std::copy(xr.begin(), xr.end(), y.begin());
-    mont.ToMont(a, y.data());
-    mont.Pow(y.data(), a, e, ebits);
-    mont.FromMont(y.data(), y.data());
-    y.resize(mn);
-    Norm(y);
-    return y;
+  // Working limbs: x mod m, then x in Montgomery form, then the result.
+  ScratchLimbs work(3 * mn + DivScratchSize(std::max(xn, mn), mn));
+  limb* xr = work.data();
+  limb* a = xr + mn;
+  limb* y = a + mn;
+  std::fill(xr, xr + mn, 0);
+  if (Cmp(x, xn, m, mn) < 0) {
+    std::copy(x, x + xn, xr);
+  } else {
+    DivModInto(x, xn, m, mn, nullptr, xr, y + mn);
   }
-  return PowModPlain(xr, e, ebits, m, mn);
+  if (NormLen(xr, mn) == 0) return Nat();
+  MontContext mont(m, mn);
+  mont.ToMont(a, xr);
+  mont.Pow(y, a, e, ebits);
+  mont.FromMont(y, y);
+  return Nat(y, y + NormLen(y, mn));
 }
 
 }  // namespace lbint

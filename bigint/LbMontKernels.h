@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "bigint/LbAdx.h"
 #include "bigint/LbMontgomery.h"
 #include "bigint/LbWindowPow.h"
 #include "bigint/LbWords.h"
@@ -200,10 +201,5 @@ const MontOps* FixedOps(size_t n) {
 
 // The portable kernels for n limbs.
 const MontOps* PortableOps(size_t n);
-
-#if defined(TOVEK_BIGINT_ADX)
-// The MULX/ADX kernels for n limbs, null where there are none (n above 16).
-const MontOps* AdxOps(size_t n);
-#endif
 
 }  // namespace lbint

@@ -25,8 +25,7 @@ limb MontInverse(limb m0) {
 
 const MontOps* OpsFor(size_t n) {
 #if defined(TOVEK_BIGINT_ADX)
-  const platform::CpuFeatures& cpu = platform::Cpu();
-  if (gAdxAllowed && cpu.bmi2 && cpu.adx) {
+  if (AdxUsable()) {
     if (const MontOps* ops = AdxOps(n)) return ops;
   }
 #endif
@@ -34,6 +33,15 @@ const MontOps* OpsFor(size_t n) {
 }
 
 }  // namespace
+
+bool AdxUsable() {
+#if defined(TOVEK_BIGINT_ADX)
+  const platform::CpuFeatures& cpu = platform::Cpu();
+  return gAdxAllowed && cpu.bmi2 && cpu.adx;
+#else
+  return false;
+#endif
+}
 
 void AllowAdxKernels(bool allowed) {
   gAdxAllowed = allowed;
@@ -45,10 +53,11 @@ MontContext::MontContext(const limb* m, size_t n) : FN(n), FData(6 * n + 2), FOp
   std::copy(m, m + n, FData.begin());
   FKernel = MontKernel{FData.data(), n, MontInverse(m[0]), FData.data() + 3 * n};
   // R^2 mod m by division; R mod m follows from it when first asked for.
-  Nat big(2 * n + 1), r2;
+  ScratchLimbs work(2 * n + 1 + DivScratchSize(2 * n + 1, n));
+  limb* big = work.data();
+  std::fill(big, big + 2 * n, 0);
   big[2 * n] = 1;
-  DivMod(big.data(), big.size(), m, n, nullptr, &r2);
-  std::copy(r2.begin(), r2.end(), FData.data() + 2 * n);
+  DivModInto(big, 2 * n + 1, m, n, nullptr, FData.data() + 2 * n, big + 2 * n + 1);
 }
 
 bool MontContext::Below(const limb* x) const {

@@ -75,8 +75,8 @@ class MontContext {
   const MontOps* FOps;
 };
 
-// Tests: false makes the Montgomery contexts made afterwards use the portable kernels
-// even where MULX and ADX exist.
+// Tests: false makes the Montgomery contexts made afterwards, and the products, use
+// the portable kernels even where MULX and ADX exist.
 void AllowAdxKernels(bool allowed);
 
 }  // namespace lbint

@@ -135,7 +135,6 @@ __attribute__((always_inline)) inline void DoubleAddSquaresAdx(limb* t, const li
       : "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
-
 // ---- Eight limbs (512 bits) with the running limbs in registers ----------------------
 //
 // r8..r15 hold a window of eight consecutive places of the running sum, renamed (not
@@ -144,15 +143,20 @@ __attribute__((always_inline)) inline void DoubleAddSquaresAdx(limb* t, const li
 // rax and rbx take the halves of each product, ADCX carries the low halves and ADOX
 // the high halves. The window plus one row is below B^8 + (B - 1)(B^8 - 1) < B^9
 // (B = 2^64), so the new top place takes every carry of the row.
-#define LB_STEP(off, p, lo, hi)          \
-  "mulx " #off "(%[" #p "]), %%rax, %%rbx\n\t" \
-  "adcx %%rax, %%" #lo "\n\t"             \
+#define LB_STEP(off, p, lo, hi) \
+  "mulx " #off "(%[" #p         \
+  "]), %%rax, %%rbx\n\t"        \
+  "adcx %%rax, %%" #lo          \
+  "\n\t"                        \
   "adox %%rbx, %%" #hi "\n\t"
-#define LB_LAST(p, w7, w0)                   \
-  "mulx 56(%[" #p "]), %%rax, %%" #w0 "\n\t" \
-  "adcx %%rax, %%" #w7 "\n\t"                \
-  "mov $0, %%eax\n\t"                        \
-  "adcx %%rax, %%" #w0 "\n\t"                \
+#define LB_LAST(p, w7, w0)            \
+  "mulx 56(%[" #p "]), %%rax, %%" #w0 \
+  "\n\t"                              \
+  "adcx %%rax, %%" #w7                \
+  "\n\t"                              \
+  "mov $0, %%eax\n\t"                 \
+  "adcx %%rax, %%" #w0                \
+  "\n\t"                              \
   "adox %%rax, %%" #w0 "\n\t"
 
 // t[0..16) = a * b (t overlaps neither).
@@ -589,6 +593,17 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
 #undef LB_STEP
 #undef LB_LAST
 
+// t[0..2N) = a * b.
+template <size_t N>
+void ProductOf(limb* t, const limb* a, const limb* b) {
+  if constexpr (N == 8) {
+    Product8Adx(t, a, b);
+  } else {
+    std::fill(t, t + N, 0);
+    ProductAdx<N>(t, a, b);
+  }
+}
+
 // FixedMont on MULX/ADCX/ADOX rows: products and reduction row by row.
 template <size_t N>
 class AdxMont : MontKernel {
@@ -601,8 +616,7 @@ class AdxMont : MontKernel {
       Product8Adx(t, a, b);
       ReduceFinal8Adx(r, t, FM, FMInv);
     } else {
-      std::fill(t, t + N, 0);
-      ProductAdx<N>(t, a, b);
+      ProductOf<N>(t, a, b);
       Reduce(r, t);
     }
   }
@@ -635,6 +649,20 @@ class AdxMont : MontKernel {
 
 const MontOps* AdxOps(size_t n) {
   return FixedOps<AdxMont>(n);
+}
+
+namespace {
+
+template <size_t... I>
+ProductFn ProductFor(size_t n, std::index_sequence<I...>) {
+  static constexpr ProductFn kTable[] = {&ProductOf<I + 1>...};
+  return n >= 1 && n <= sizeof...(I) ? kTable[n - 1] : nullptr;
+}
+
+}  // namespace
+
+ProductFn AdxProduct(size_t n) {
+  return ProductFor(n, std::make_index_sequence<16>());
 }
 
 }  // namespace lbint
