@@ -21,6 +21,8 @@ using ProductFn = void (*)(limb* t, const limb* a, const limb* b);
 const MontOps* AdxOps(size_t n);
 // The product of two n-limb numbers, null where there is none (n above 16).
 ProductFn AdxProduct(size_t n);
+// SubMul1 (LbWords.h) for n >= 1.
+limb SubMul1Adx(limb* r, const limb* a, size_t n, limb b);
 #endif
 
 }  // namespace lbint

@@ -288,11 +288,15 @@ void TLbBigInt::Append(const TLbBigInt& I) {
 
 void TLbBigInt::Copy(const TLbBigInt& I2) {
   NeedBuffer(*this);
-  Bytes src = SnapshotOf(I2);  // taken first, so that x.Copy(x) keeps x's bytes
-  Clear();
-  int32_t n = int32_t(src.size());
+  if (&I2 == this) {  // x.Copy(x) keeps x's bytes and makes it non-negative
+    FI.bSign = true;
+    return;
+  }
+  // Another number's bytes are copied straight from its buffer.
+  int32_t n = I2.IntBuf() == nullptr ? 0 : std::max(I2.Size(), 0);
   A::Reserve(*this, n);
-  if (n > 0) std::memcpy(FI.IntBuf.pBuf, src.data(), src.size());
+  Clear();
+  if (n > 0) std::memcpy(FI.IntBuf.pBuf, I2.IntBuf(), size_t(n));
   FI.dwUsed = n;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "bigint/LbAdx.h"
 #include "bigint/LbLimbs.h"
 #include "platform/Exception.h"
 
@@ -33,6 +34,11 @@ void DivModInto(const limb* n, size_t nn, const limb* d, size_t dn, limb* q, lim
   for (size_t i = nn - 1; i > 0; --i) un[i] = (n[i] << s) | (s ? n[i - 1] >> (64 - s) : 0);
   un[0] = n[0] << s;
   const limb vtop = vn[dn - 1], vnext = vn[dn - 2];
+#if defined(TOVEK_BIGINT_ADX)
+  limb (*const subMul1)(limb*, const limb*, size_t, limb) = AdxUsable() ? &SubMul1Adx : &SubMul1;
+#else
+  limb (*const subMul1)(limb*, const limb*, size_t, limb) = &SubMul1;
+#endif
   for (size_t j = nn - dn + 1; j-- > 0;) {
     limb u2 = un[j + dn], u1 = un[j + dn - 1], u0 = un[j + dn - 2];
     limb qhat, rhat;
@@ -51,7 +57,7 @@ void DivModInto(const limb* n, size_t nn, const limb* d, size_t dn, limb* q, lim
         if (rhat < vtop) break;
       }
     }
-    limb borrow = SubMul1(un + j, vn, dn, qhat);
+    limb borrow = subMul1(un + j, vn, dn, qhat);
     limb top = un[j + dn];
     un[j + dn] = top - borrow;
     if (top < borrow) {

@@ -665,4 +665,38 @@ ProductFn AdxProduct(size_t n) {
   return ProductFor(n, std::make_index_sequence<16>());
 }
 
+limb SubMul1Adx(limb* r, const limb* a, size_t n, limb b) {
+  TOVEK_ASSERT(n >= 1);
+  // The products a[i] * b form a row on the ADOX chain (low half plus the previous
+  // high half). ADCX subtracts it from r on the carry flag as r + ~p + 1, the carry
+  // standing for "no borrow" (SBB would clobber the overflow flag). NOT, LEA and
+  // JRCXZ leave both flags alone.
+  limb hi = 0, lo, next;
+  __asm__(
+      "xor %k[lo], %k[lo]\n\t"  // clears CF and OF
+      "stc\n\t"
+      "1:\n\t"
+      "jrcxz 2f\n\t"
+      "mulx (%[a]), %[lo], %[next]\n\t"
+      "adox %[hi], %[lo]\n\t"
+      "mov %[next], %[hi]\n\t"
+      "not %[lo]\n\t"
+      "adcx (%[r]), %[lo]\n\t"
+      "mov %[lo], (%[r])\n\t"
+      "lea 8(%[a]), %[a]\n\t"
+      "lea 8(%[r]), %[r]\n\t"
+      "lea -1(%%rcx), %%rcx\n\t"
+      "jmp 1b\n\t"
+      "2:\n\t"
+      // the borrow limb: the last high half, the row's carry and the last borrow
+      "mov $0, %k[lo]\n\t"
+      "adox %[lo], %[hi]\n\t"
+      "cmc\n\t"
+      "adc %[lo], %[hi]\n\t"
+      : [a] "+r"(a), [r] "+r"(r), "+c"(n), [hi] "+r"(hi), [lo] "=&r"(lo), [next] "=&r"(next)
+      : "d"(b)
+      : "cc", "memory");
+  return hi;
+}
+
 }  // namespace lbint
