@@ -135,32 +135,232 @@ __attribute__((always_inline)) inline void DoubleAddSquaresAdx(limb* t, const li
       : "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
-// ---- Eight limbs (512 bits) with the running limbs in registers ----------------------
+// ---- Four and eight limbs with the running limbs in registers ---------------------
 //
-// r8..r15 hold a window of eight consecutive places of the running sum, renamed (not
-// moved) from row to row: a row adds p * rdx (p eight limbs) to the window, the
-// lowest place is then finished and its register takes the place above the window.
-// rax and rbx take the halves of each product, ADCX carries the low halves and ADOX
-// the high halves. The window plus one row is below B^8 + (B - 1)(B^8 - 1) < B^9
-// (B = 2^64), so the new top place takes every carry of the row.
+// For 256-bit (4 limbs) and 512-bit (8 limbs) moduli, r8.. hold a window of K
+// consecutive places of the running sum, renamed (not moved) from row to row: a row
+// adds p * rdx (p of K limbs) to the window, the lowest place is then finished and
+// its register takes the place above the window. rax and rbx take the halves of each
+// product, ADCX carries the low halves and ADOX the high halves. The window plus one
+// row is below B^K + (B - 1)(B^K - 1) < B^(K+1) (B = 2^64), so the new top place
+// takes every carry of the row.
+//
+// ProductRegs: t[0..2K) = a * b (t overlaps neither).
+// SquareRegs: t[0..2K) = a * a (t does not overlap a): the products a[i] * a[j],
+//   i < j, in rows of falling length, then doubled and the squares added (see
+//   SqrBasecase).
+// ReduceRegs: r = t / R mod m for t[0..2K) < m * R (t is scratch; r may be an operand
+//   of the product in t). Row i takes u = (place i) * minv and adds u * m, which
+//   clears place i; after K rows the window holds (t mod R + U * m) / R (U = u0 + u1 B
+//   + ...), to which the high half of t is added. The sum is below 2m (t < mR): one
+//   subtraction of m, kept by CMOV where it does not borrow, finishes it.
 #define LB_STEP(off, p, lo, hi) \
   "mulx " #off "(%[" #p         \
   "]), %%rax, %%rbx\n\t"        \
   "adcx %%rax, %%" #lo          \
   "\n\t"                        \
   "adox %%rbx, %%" #hi "\n\t"
-#define LB_LAST(p, w7, w0)            \
-  "mulx 56(%[" #p "]), %%rax, %%" #w0 \
-  "\n\t"                              \
-  "adcx %%rax, %%" #w7                \
-  "\n\t"                              \
-  "mov $0, %%eax\n\t"                 \
-  "adcx %%rax, %%" #w0                \
-  "\n\t"                              \
+#define LB_LAST(off, p, wk, w0)             \
+  "mulx " #off "(%[" #p "]), %%rax, %%" #w0 \
+  "\n\t"                                    \
+  "adcx %%rax, %%" #wk                      \
+  "\n\t"                                    \
+  "mov $0, %%eax\n\t"                       \
+  "adcx %%rax, %%" #w0                      \
+  "\n\t"                                    \
   "adox %%rax, %%" #w0 "\n\t"
 
-// t[0..16) = a * b (t overlaps neither).
-__attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, const limb* b) {
+template <size_t K>
+void ProductRegs(limb* t, const limb* a, const limb* b);
+template <size_t K>
+void SquareRegs(limb* t, const limb* a);
+template <size_t K>
+void ReduceRegs(limb* r, limb* t, const limb* m, limb minv);
+
+// Whether K limbs take the kernels above.
+constexpr bool InRegisters(size_t K) {
+  return K == 4 || K == 8;
+}
+
+template <>
+__attribute__((always_inline)) inline void ProductRegs<4>(limb* t, const limb* a, const limb* b) {
+  __asm__(
+      "xor %%r8d, %%r8d\n\t"
+      "xor %%r9d, %%r9d\n\t"
+      "xor %%r10d, %%r10d\n\t"
+      "xor %%r11d, %%r11d\n\t"
+      "mov 0(%[b]), %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      LB_STEP(0, a, r8, r9)
+      "mov %%r8, 0(%[t])\n\t"
+      LB_STEP(8, a, r9, r10)
+      LB_STEP(16, a, r10, r11)
+      LB_LAST(24, a, r11, r8)
+      "mov 8(%[b]), %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      LB_STEP(0, a, r9, r10)
+      "mov %%r9, 8(%[t])\n\t"
+      LB_STEP(8, a, r10, r11)
+      LB_STEP(16, a, r11, r8)
+      LB_LAST(24, a, r8, r9)
+      "mov 16(%[b]), %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      LB_STEP(0, a, r10, r11)
+      "mov %%r10, 16(%[t])\n\t"
+      LB_STEP(8, a, r11, r8)
+      LB_STEP(16, a, r8, r9)
+      LB_LAST(24, a, r9, r10)
+      "mov 24(%[b]), %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      LB_STEP(0, a, r11, r8)
+      "mov %%r11, 24(%[t])\n\t"
+      LB_STEP(8, a, r8, r9)
+      LB_STEP(16, a, r9, r10)
+      LB_LAST(24, a, r10, r11)
+      "mov %%r8, 32(%[t])\n\t"
+      "mov %%r9, 40(%[t])\n\t"
+      "mov %%r10, 48(%[t])\n\t"
+      "mov %%r11, 56(%[t])\n\t"
+      :
+      : [a] "r"(a), [b] "r"(b), [t] "r"(t)
+      : "rax", "rbx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
+}
+
+template <>
+__attribute__((always_inline)) inline void SquareRegs<4>(limb* t, const limb* a) {
+  __asm__(
+      "xor %%r8d, %%r8d\n\t"
+      "xor %%r9d, %%r9d\n\t"
+      "xor %%r10d, %%r10d\n\t"
+      "xor %%r11d, %%r11d\n\t"
+      "mov 0(%[a]), %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      "mov %%r8, 0(%[t])\n\t"
+      LB_STEP(8, a, r9, r10)
+      LB_STEP(16, a, r10, r11)
+      LB_LAST(24, a, r11, r8)
+      "mov 8(%[a]), %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      "mov %%r9, 8(%[t])\n\t"
+      LB_STEP(16, a, r11, r8)
+      LB_LAST(24, a, r8, r9)
+      "mov 16(%[a]), %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      "mov %%r10, 16(%[t])\n\t"
+      LB_LAST(24, a, r9, r10)
+      "mov %%r11, 24(%[t])\n\t"
+      "xor %%r11d, %%r11d\n\t"
+      "xor %%eax, %%eax\n\t"
+      "mov 0(%[a]), %%rdx\n\t"
+      "mulx %%rdx, %%rax, %%rbx\n\t"
+      "mov 0(%[t]), %%rdx\n\t"
+      "adcx %%rdx, %%rdx\n\t"
+      "adox %%rax, %%rdx\n\t"
+      "mov %%rdx, 0(%[t])\n\t"
+      "mov 8(%[t]), %%rdx\n\t"
+      "adcx %%rdx, %%rdx\n\t"
+      "adox %%rbx, %%rdx\n\t"
+      "mov %%rdx, 8(%[t])\n\t"
+      "mov 8(%[a]), %%rdx\n\t"
+      "mulx %%rdx, %%rax, %%rbx\n\t"
+      "mov 16(%[t]), %%rdx\n\t"
+      "adcx %%rdx, %%rdx\n\t"
+      "adox %%rax, %%rdx\n\t"
+      "mov %%rdx, 16(%[t])\n\t"
+      "mov 24(%[t]), %%rdx\n\t"
+      "adcx %%rdx, %%rdx\n\t"
+      "adox %%rbx, %%rdx\n\t"
+      "mov %%rdx, 24(%[t])\n\t"
+      "mov 16(%[a]), %%rdx\n\t"
+      "mulx %%rdx, %%rax, %%rbx\n\t"
+      "adcx %%r8, %%r8\n\t"
+      "adox %%rax, %%r8\n\t"
+      "adcx %%r9, %%r9\n\t"
+      "adox %%rbx, %%r9\n\t"
+      "mov 24(%[a]), %%rdx\n\t"
+      "mulx %%rdx, %%rax, %%rbx\n\t"
+      "adcx %%r10, %%r10\n\t"
+      "adox %%rax, %%r10\n\t"
+      "adcx %%r11, %%r11\n\t"
+      "adox %%rbx, %%r11\n\t"
+      "mov %%r8, 32(%[t])\n\t"
+      "mov %%r9, 40(%[t])\n\t"
+      "mov %%r10, 48(%[t])\n\t"
+      "mov %%r11, 56(%[t])\n\t"
+      :
+      : [a] "r"(a), [t] "r"(t)
+      : "rax", "rbx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
+}
+
+template <>
+__attribute__((always_inline)) inline void ReduceRegs<4>(limb* r, limb* t, const limb* m,
+                                                         limb minv) {
+  // volatile: the result goes to memory only, so the asm must not be dropped.
+  __asm__ volatile(
+      "mov 0(%[t]), %%r8\n\t"
+      "mov 8(%[t]), %%r9\n\t"
+      "mov 16(%[t]), %%r10\n\t"
+      "mov 24(%[t]), %%r11\n\t"
+      "mov %%r8, %%rdx\n\t"
+      "imul %[minv], %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      LB_STEP(0, m, r8, r9)
+      LB_STEP(8, m, r9, r10)
+      LB_STEP(16, m, r10, r11)
+      LB_LAST(24, m, r11, r8)
+      "mov %%r9, %%rdx\n\t"
+      "imul %[minv], %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      LB_STEP(0, m, r9, r10)
+      LB_STEP(8, m, r10, r11)
+      LB_STEP(16, m, r11, r8)
+      LB_LAST(24, m, r8, r9)
+      "mov %%r10, %%rdx\n\t"
+      "imul %[minv], %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      LB_STEP(0, m, r10, r11)
+      LB_STEP(8, m, r11, r8)
+      LB_STEP(16, m, r8, r9)
+      LB_LAST(24, m, r9, r10)
+      "mov %%r11, %%rdx\n\t"
+      "imul %[minv], %%rdx\n\t"
+      "xor %%eax, %%eax\n\t"
+      LB_STEP(0, m, r11, r8)
+      LB_STEP(8, m, r8, r9)
+      LB_STEP(16, m, r9, r10)
+      LB_LAST(24, m, r10, r11)
+      "add 32(%[t]), %%r8\n\t"
+      "adc 40(%[t]), %%r9\n\t"
+      "adc 48(%[t]), %%r10\n\t"
+      "adc 56(%[t]), %%r11\n\t"
+      "mov $0, %%eax\n\t"
+      "adc $0, %%eax\n\t"
+      // r = the sum, then the sum - m where that does not borrow
+      "mov %[r], %[t]\n\t"
+      "mov %%r8, 0(%[t])\n\t"
+      "mov %%r9, 8(%[t])\n\t"
+      "mov %%r10, 16(%[t])\n\t"
+      "mov %%r11, 24(%[t])\n\t"
+      "sub 0(%[m]), %%r8\n\t"
+      "sbb 8(%[m]), %%r9\n\t"
+      "sbb 16(%[m]), %%r10\n\t"
+      "sbb 24(%[m]), %%r11\n\t"
+      "sbb $0, %%rax\n\t"
+      "cmovc 0(%[t]), %%r8\n\t"
+      "cmovc 8(%[t]), %%r9\n\t"
+      "cmovc 16(%[t]), %%r10\n\t"
+      "cmovc 24(%[t]), %%r11\n\t"
+      "mov %%r8, 0(%[t])\n\t"
+      "mov %%r9, 8(%[t])\n\t"
+      "mov %%r10, 16(%[t])\n\t"
+      "mov %%r11, 24(%[t])\n\t"
+      : [t] "+r"(t)
+      : [m] "r"(m), [minv] "m"(minv), [r] "m"(r)
+      : "rax", "rbx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
+}
+
+template <>
+__attribute__((always_inline)) inline void ProductRegs<8>(limb* t, const limb* a, const limb* b) {
   __asm__(
       "xor %%r8d, %%r8d\n\t"
       "xor %%r9d, %%r9d\n\t"
@@ -170,7 +370,6 @@ __attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, c
       "xor %%r13d, %%r13d\n\t"
       "xor %%r14d, %%r14d\n\t"
       "xor %%r15d, %%r15d\n\t"
-      // row 0: places 0..7 in r8..r15
       "mov 0(%[b]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, a, r8, r9)
@@ -181,8 +380,7 @@ __attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, c
       LB_STEP(32, a, r12, r13)
       LB_STEP(40, a, r13, r14)
       LB_STEP(48, a, r14, r15)
-      LB_LAST(a, r15, r8)
-      // row 1: places 1..8 in r9..r8
+      LB_LAST(56, a, r15, r8)
       "mov 8(%[b]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, a, r9, r10)
@@ -193,8 +391,7 @@ __attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, c
       LB_STEP(32, a, r13, r14)
       LB_STEP(40, a, r14, r15)
       LB_STEP(48, a, r15, r8)
-      LB_LAST(a, r8, r9)
-      // row 2: places 2..9 in r10..r9
+      LB_LAST(56, a, r8, r9)
       "mov 16(%[b]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, a, r10, r11)
@@ -205,8 +402,7 @@ __attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, c
       LB_STEP(32, a, r14, r15)
       LB_STEP(40, a, r15, r8)
       LB_STEP(48, a, r8, r9)
-      LB_LAST(a, r9, r10)
-      // row 3: places 3..10 in r11..r10
+      LB_LAST(56, a, r9, r10)
       "mov 24(%[b]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, a, r11, r12)
@@ -217,8 +413,7 @@ __attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, c
       LB_STEP(32, a, r15, r8)
       LB_STEP(40, a, r8, r9)
       LB_STEP(48, a, r9, r10)
-      LB_LAST(a, r10, r11)
-      // row 4: places 4..11 in r12..r11
+      LB_LAST(56, a, r10, r11)
       "mov 32(%[b]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, a, r12, r13)
@@ -229,8 +424,7 @@ __attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, c
       LB_STEP(32, a, r8, r9)
       LB_STEP(40, a, r9, r10)
       LB_STEP(48, a, r10, r11)
-      LB_LAST(a, r11, r12)
-      // row 5: places 5..12 in r13..r12
+      LB_LAST(56, a, r11, r12)
       "mov 40(%[b]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, a, r13, r14)
@@ -241,8 +435,7 @@ __attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, c
       LB_STEP(32, a, r9, r10)
       LB_STEP(40, a, r10, r11)
       LB_STEP(48, a, r11, r12)
-      LB_LAST(a, r12, r13)
-      // row 6: places 6..13 in r14..r13
+      LB_LAST(56, a, r12, r13)
       "mov 48(%[b]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, a, r14, r15)
@@ -253,8 +446,7 @@ __attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, c
       LB_STEP(32, a, r10, r11)
       LB_STEP(40, a, r11, r12)
       LB_STEP(48, a, r12, r13)
-      LB_LAST(a, r13, r14)
-      // row 7: places 7..14 in r15..r14
+      LB_LAST(56, a, r13, r14)
       "mov 56(%[b]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, a, r15, r8)
@@ -265,7 +457,7 @@ __attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, c
       LB_STEP(32, a, r11, r12)
       LB_STEP(40, a, r12, r13)
       LB_STEP(48, a, r13, r14)
-      LB_LAST(a, r14, r15)
+      LB_LAST(56, a, r14, r15)
       "mov %%r8, 64(%[t])\n\t"
       "mov %%r9, 72(%[t])\n\t"
       "mov %%r10, 80(%[t])\n\t"
@@ -279,9 +471,8 @@ __attribute__((always_inline)) inline void Product8Adx(limb* t, const limb* a, c
       : "rax", "rbx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
 }
 
-// t[0..16) = a * a (t does not overlap a): the products a[i] * a[j], i < j, in rows
-// of falling length, then doubled and the squares added (see SqrBasecase).
-__attribute__((always_inline)) inline void Square8Adx(limb* t, const limb* a) {
+template <>
+__attribute__((always_inline)) inline void SquareRegs<8>(limb* t, const limb* a) {
   __asm__(
       "xor %%r8d, %%r8d\n\t"
       "xor %%r9d, %%r9d\n\t"
@@ -291,7 +482,6 @@ __attribute__((always_inline)) inline void Square8Adx(limb* t, const limb* a) {
       "xor %%r13d, %%r13d\n\t"
       "xor %%r14d, %%r14d\n\t"
       "xor %%r15d, %%r15d\n\t"
-      // row 0: a[0] * a[1..8) at places 1..8
       "mov 0(%[a]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       "mov %%r8, 0(%[t])\n\t"
@@ -301,8 +491,7 @@ __attribute__((always_inline)) inline void Square8Adx(limb* t, const limb* a) {
       LB_STEP(32, a, r12, r13)
       LB_STEP(40, a, r13, r14)
       LB_STEP(48, a, r14, r15)
-      LB_LAST(a, r15, r8)
-      // row 1: a[1] * a[2..8) at places 3..9
+      LB_LAST(56, a, r15, r8)
       "mov 8(%[a]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       "mov %%r9, 8(%[t])\n\t"
@@ -311,8 +500,7 @@ __attribute__((always_inline)) inline void Square8Adx(limb* t, const limb* a) {
       LB_STEP(32, a, r13, r14)
       LB_STEP(40, a, r14, r15)
       LB_STEP(48, a, r15, r8)
-      LB_LAST(a, r8, r9)
-      // row 2: a[2] * a[3..8) at places 5..10
+      LB_LAST(56, a, r8, r9)
       "mov 16(%[a]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       "mov %%r10, 16(%[t])\n\t"
@@ -320,36 +508,31 @@ __attribute__((always_inline)) inline void Square8Adx(limb* t, const limb* a) {
       LB_STEP(32, a, r14, r15)
       LB_STEP(40, a, r15, r8)
       LB_STEP(48, a, r8, r9)
-      LB_LAST(a, r9, r10)
-      // row 3: a[3] * a[4..8) at places 7..11
+      LB_LAST(56, a, r9, r10)
       "mov 24(%[a]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       "mov %%r11, 24(%[t])\n\t"
       LB_STEP(32, a, r15, r8)
       LB_STEP(40, a, r8, r9)
       LB_STEP(48, a, r9, r10)
-      LB_LAST(a, r10, r11)
-      // row 4: a[4] * a[5..8) at places 9..12
+      LB_LAST(56, a, r10, r11)
       "mov 32(%[a]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       "mov %%r12, 32(%[t])\n\t"
       LB_STEP(40, a, r9, r10)
       LB_STEP(48, a, r10, r11)
-      LB_LAST(a, r11, r12)
-      // row 5: a[5] * a[6..8) at places 11..13
+      LB_LAST(56, a, r11, r12)
       "mov 40(%[a]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       "mov %%r13, 40(%[t])\n\t"
       LB_STEP(48, a, r11, r12)
-      LB_LAST(a, r12, r13)
-      // row 6: a[6] * a[7..8) at places 13..14
+      LB_LAST(56, a, r12, r13)
       "mov 48(%[a]), %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       "mov %%r14, 48(%[t])\n\t"
-      LB_LAST(a, r13, r14)
+      LB_LAST(56, a, r13, r14)
       "mov %%r15, 56(%[t])\n\t"
       "xor %%r15d, %%r15d\n\t"
-      // doubled, with the squares a[i]^2 at places 2i, 2i+1 (ADCX doubles, ADOX adds)
       "xor %%eax, %%eax\n\t"
       "mov 0(%[a]), %%rdx\n\t"
       "mulx %%rdx, %%rax, %%rbx\n\t"
@@ -428,13 +611,9 @@ __attribute__((always_inline)) inline void Square8Adx(limb* t, const limb* a) {
       : "rax", "rbx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
 }
 
-// r = t / R mod m for t[0..16) < m * R and an 8-limb m (t is scratch, r may be an
-// operand of the product in t). Row i takes u = (place i) * minv and adds u * m,
-// which clears place i; after eight rows the window holds (t mod R + U * m) / R
-// (U = u0 + u1 B + ...), to which the high half of t is added. The sum is below 2m
-// (t < mR): one subtraction of m, kept where it does not borrow, finishes it.
-__attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, const limb* m,
-                                                           limb minv) {
+template <>
+__attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const limb* m,
+                                                         limb minv) {
   // volatile: the result goes to memory only, so the asm must not be dropped.
   __asm__ volatile(
       "mov 0(%[t]), %%r8\n\t"
@@ -445,7 +624,6 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
       "mov 40(%[t]), %%r13\n\t"
       "mov 48(%[t]), %%r14\n\t"
       "mov 56(%[t]), %%r15\n\t"
-      // row 0: u = place 0 * minv
       "mov %%r8, %%rdx\n\t"
       "imul %[minv], %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
@@ -456,8 +634,7 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
       LB_STEP(32, m, r12, r13)
       LB_STEP(40, m, r13, r14)
       LB_STEP(48, m, r14, r15)
-      LB_LAST(m, r15, r8)
-      // row 1: u = place 1 * minv
+      LB_LAST(56, m, r15, r8)
       "mov %%r9, %%rdx\n\t"
       "imul %[minv], %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
@@ -468,8 +645,7 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
       LB_STEP(32, m, r13, r14)
       LB_STEP(40, m, r14, r15)
       LB_STEP(48, m, r15, r8)
-      LB_LAST(m, r8, r9)
-      // row 2: u = place 2 * minv
+      LB_LAST(56, m, r8, r9)
       "mov %%r10, %%rdx\n\t"
       "imul %[minv], %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
@@ -480,8 +656,7 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
       LB_STEP(32, m, r14, r15)
       LB_STEP(40, m, r15, r8)
       LB_STEP(48, m, r8, r9)
-      LB_LAST(m, r9, r10)
-      // row 3: u = place 3 * minv
+      LB_LAST(56, m, r9, r10)
       "mov %%r11, %%rdx\n\t"
       "imul %[minv], %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
@@ -492,8 +667,7 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
       LB_STEP(32, m, r15, r8)
       LB_STEP(40, m, r8, r9)
       LB_STEP(48, m, r9, r10)
-      LB_LAST(m, r10, r11)
-      // row 4: u = place 4 * minv
+      LB_LAST(56, m, r10, r11)
       "mov %%r12, %%rdx\n\t"
       "imul %[minv], %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
@@ -504,8 +678,7 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
       LB_STEP(32, m, r8, r9)
       LB_STEP(40, m, r9, r10)
       LB_STEP(48, m, r10, r11)
-      LB_LAST(m, r11, r12)
-      // row 5: u = place 5 * minv
+      LB_LAST(56, m, r11, r12)
       "mov %%r13, %%rdx\n\t"
       "imul %[minv], %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
@@ -516,8 +689,7 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
       LB_STEP(32, m, r9, r10)
       LB_STEP(40, m, r10, r11)
       LB_STEP(48, m, r11, r12)
-      LB_LAST(m, r12, r13)
-      // row 6: u = place 6 * minv
+      LB_LAST(56, m, r12, r13)
       "mov %%r14, %%rdx\n\t"
       "imul %[minv], %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
@@ -528,8 +700,7 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
       LB_STEP(32, m, r10, r11)
       LB_STEP(40, m, r11, r12)
       LB_STEP(48, m, r12, r13)
-      LB_LAST(m, r13, r14)
-      // row 7: u = place 7 * minv
+      LB_LAST(56, m, r13, r14)
       "mov %%r15, %%rdx\n\t"
       "imul %[minv], %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
@@ -540,7 +711,7 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
       LB_STEP(32, m, r11, r12)
       LB_STEP(40, m, r12, r13)
       LB_STEP(48, m, r13, r14)
-      LB_LAST(m, r14, r15)
+      LB_LAST(56, m, r14, r15)
       "add 64(%[t]), %%r8\n\t"
       "adc 72(%[t]), %%r9\n\t"
       "adc 80(%[t]), %%r10\n\t"
@@ -590,14 +761,15 @@ __attribute__((always_inline)) inline void ReduceFinal8Adx(limb* r, limb* t, con
       : [m] "r"(m), [minv] "m"(minv), [r] "m"(r)
       : "rax", "rbx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
 }
+
 #undef LB_STEP
 #undef LB_LAST
 
 // t[0..2N) = a * b.
 template <size_t N>
 void ProductOf(limb* t, const limb* a, const limb* b) {
-  if constexpr (N == 8) {
-    Product8Adx(t, a, b);
+  if constexpr (InRegisters(N)) {
+    ProductRegs<N>(t, a, b);
   } else {
     std::fill(t, t + N, 0);
     ProductAdx<N>(t, a, b);
@@ -612,9 +784,9 @@ class AdxMont : MontKernel {
 
   void Mul(limb* r, const limb* a, const limb* b) const {
     limb* t = FS;
-    if constexpr (N == 8) {
-      Product8Adx(t, a, b);
-      ReduceFinal8Adx(r, t, FM, FMInv);
+    if constexpr (InRegisters(N)) {
+      ProductRegs<N>(t, a, b);
+      ReduceRegs<N>(r, t, FM, FMInv);
     } else {
       ProductOf<N>(t, a, b);
       Reduce(r, t);
@@ -624,9 +796,9 @@ class AdxMont : MontKernel {
   void Sqr(limb* r, const limb* a) const {
     if constexpr (N == 1) {
       Mul(r, a, a);
-    } else if constexpr (N == 8) {
-      Square8Adx(FS, a);
-      ReduceFinal8Adx(r, FS, FM, FMInv);
+    } else if constexpr (InRegisters(N)) {
+      SquareRegs<N>(FS, a);
+      ReduceRegs<N>(r, FS, FM, FMInv);
     } else {
       limb* t = FS;
       std::fill(t, t + 2 * N, 0);
@@ -637,8 +809,8 @@ class AdxMont : MontKernel {
   }
 
   void Reduce(limb* r, limb* t) const {
-    if constexpr (N == 8) {
-      ReduceFinal8Adx(r, t, FM, FMInv);
+    if constexpr (InRegisters(N)) {
+      ReduceRegs<N>(r, t, FM, FMInv);
       return;
     }
     limb top = ReduceRowsAdx<N>(t, FM, FMInv);
