@@ -185,7 +185,14 @@ struct OpsOf {
   static void Pow(const MontKernel& k, limb* r, const limb* a, const limb* e, size_t ebits) {
     WindowPow(K(k), k.FN, r, a, e, ebits);
   }
-  static constexpr MontOps kOps = {&Mul, &Sqr, &Reduce, &Pow};
+  static void Pow2(const MontKernel (&k)[2], limb* r1, const limb* a1, limb* r2, const limb* a2,
+                   const limb* e, size_t ebits) {
+    const K ks[2] = {K(k[0]), K(k[1])};
+    limb* const rs[2] = {r1, r2};
+    const limb* const as[2] = {a1, a2};
+    WindowPowLanes(ks, k[0].FN, rs, as, e, ebits);
+  }
+  static constexpr MontOps kOps = {&Mul, &Sqr, &Reduce, &Pow, &Pow2};
 };
 
 // The operations of Kernel<n> for n = 1 .. 16, null for other n.

@@ -47,11 +47,13 @@ void AllowAdxKernels(bool allowed) {
   gAdxAllowed = allowed;
 }
 
-MontContext::MontContext(const limb* m, size_t n) : FN(n), FData(6 * n + 2), FOps(OpsFor(n)) {
+MontContext::MontContext(const limb* m, size_t n) : FN(n), FData(9 * n + 4), FOps(OpsFor(n)) {
   TOVEK_ASSERT(n >= 1 && m[n - 1] != 0);
   TOVEK_ASSERT((m[0] & 1) == 1 && (n > 1 || m[0] > 1));
   std::copy(m, m + n, FData.begin());
-  FKernel = MontKernel{FData.data(), n, MontInverse(m[0]), FData.data() + 3 * n};
+  const limb minv = MontInverse(m[0]);
+  FKernel[0] = MontKernel{FData.data(), n, minv, FData.data() + 3 * n};
+  FKernel[1] = MontKernel{FData.data(), n, minv, FData.data() + 6 * n + 2};
   // R^2 mod m by division; R mod m follows from it when first asked for.
   ScratchLimbs work(2 * n + 1 + DivScratchSize(2 * n + 1, n));
   limb* big = work.data();
@@ -75,24 +77,24 @@ const limb* MontContext::One() const {
 
 void MontContext::ToMont(limb* r, const limb* a) const {
   TOVEK_ASSERT(Below(a));
-  FOps->Mul(FKernel, r, a, R2());
+  FOps->Mul(FKernel[0], r, a, R2());
 }
 
 void MontContext::FromMont(limb* r, const limb* a) const {
-  limb* t = FKernel.FS;
+  limb* t = FKernel[0].FS;
   std::fill(t + FN, t + 2 * FN, 0);
   std::copy(a, a + FN, t);  // a may be r; t overlaps neither
-  FOps->Reduce(FKernel, r, t);
+  FOps->Reduce(FKernel[0], r, t);
 }
 
 void MontContext::Mul(limb* r, const limb* a, const limb* b) const {
   TOVEK_ASSERT(Below(a) && Below(b));
-  FOps->Mul(FKernel, r, a, b);
+  FOps->Mul(FKernel[0], r, a, b);
 }
 
 void MontContext::Sqr(limb* r, const limb* a) const {
   TOVEK_ASSERT(Below(a));
-  FOps->Sqr(FKernel, r, a);
+  FOps->Sqr(FKernel[0], r, a);
 }
 
 void MontContext::Pow(limb* r, const limb* a, const limb* e, size_t ebits) const {
@@ -102,7 +104,18 @@ void MontContext::Pow(limb* r, const limb* a, const limb* e, size_t ebits) const
     std::copy(One(), One() + FN, r);
     return;
   }
-  FOps->Pow(FKernel, r, a, e, ebits);
+  FOps->Pow(FKernel[0], r, a, e, ebits);
+}
+
+void MontContext::Pow2(limb* r1, const limb* a1, limb* r2, const limb* a2, const limb* e,
+                       size_t ebits) const {
+  TOVEK_ASSERT(Below(a1) && Below(a2));
+  if (ebits == 0) {
+    std::copy(One(), One() + FN, r1);
+    std::copy(One(), One() + FN, r2);
+    return;
+  }
+  FOps->Pow2(FKernel, r1, a1, r2, a2, e, ebits);
 }
 
 }  // namespace lbint

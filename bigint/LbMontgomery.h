@@ -30,6 +30,9 @@ struct MontOps {
   void (*Reduce)(const MontKernel&, limb* r, limb* t);
   // r = a^e for ebits >= 1 (LbWindowPow.h).
   void (*Pow)(const MontKernel&, limb* r, const limb* a, const limb* e, size_t ebits);
+  // r1 = a1^e and r2 = a2^e on two kernels (two scratch areas) side by side.
+  void (*Pow2)(const MontKernel (&)[2], limb* r1, const limb* a1, limb* r2, const limb* a2,
+               const limb* e, size_t ebits);
 };
 
 // Montgomery arithmetic modulo m of n limbs with R = 2^(64n), prepared once per
@@ -61,6 +64,9 @@ class MontContext {
   // Montgomery form), by sliding windows over the exponent from the top; r must not
   // overlap a. Not constant-time: the steps follow the exponent's bits.
   void Pow(limb* r, const limb* a, const limb* e, size_t ebits) const;
+  // r1 = a1^e and r2 = a2^e at once, as Pow each: two independent exponentiations
+  // overlap in the processor better than one after the other.
+  void Pow2(limb* r1, const limb* a1, limb* r2, const limb* a2, const limb* e, size_t ebits) const;
 
  private:
   const limb* R2() const { return FData.data() + 2 * FN; }
@@ -69,9 +75,10 @@ class MontContext {
 
   size_t FN;
   mutable bool FHaveOne = false;
-  // m, R mod m, R^2 mod m (n limbs each), then 3n + 2 limbs of scratch for the products.
+  // m, R mod m, R^2 mod m (n limbs each), then twice 3n + 2 limbs of scratch for the
+  // products (the second for Pow2's second lane).
   mutable Nat FData;
-  MontKernel FKernel;
+  MontKernel FKernel[2];
   const MontOps* FOps;
 };
 

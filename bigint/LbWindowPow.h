@@ -47,32 +47,43 @@ inline unsigned WindowBits(const limb* e, size_t ebits) {
   return best;
 }
 
-// y = x^e for a kernel k of n limbs (Mul, Sqr as in LbMontKernels.h), x and y in
-// Montgomery form, e of ebits >= 1 bits (bit ebits - 1 set). y must not overlap x.
-// The exponent is read from the top in windows of up to w bits that begin and end
-// with a set bit; the odd powers x, x^3, ..., x^(2^w - 1) are made first.
-template <class K>
-void WindowPow(const K& k, size_t n, limb* y, const limb* x, const limb* e, size_t ebits) {
+// y[l] = x[l]^e for L lanes l (kernel k[l] of n limbs each, with its own scratch;
+// Mul, Sqr as in LbMontKernels.h), x and y in Montgomery form, e of ebits >= 1 bits
+// (bit ebits - 1 set). No y[l] may overlap an x. The exponent is read from the top
+// in windows of up to w bits that begin and end with a set bit; the odd powers x,
+// x^3, ..., x^(2^w - 1) are made first. The lanes take the same steps, one after the
+// other, so that the processor can overlap one lane's long carry chains with the
+// other's work.
+template <class K, size_t L>
+void WindowPowLanes(const K (&k)[L], size_t n, limb* const (&y)[L], const limb* const (&x)[L],
+                    const limb* e, size_t ebits) {
   TOVEK_ASSERT(ebits >= 1 && Bit(e, ebits - 1) == 1);
-  TOVEK_ASSERT(y + n <= x || x + n <= y);
   const unsigned w = WindowBits(e, ebits);
   const size_t entries = size_t(1) << (w - 1);
-  // x, x^3, x^5, ..., x^(2^w - 1), then x^2 (wiped when released); x alone for w 1.
-  ScratchLimbs work(w > 1 ? (entries + 1) * n : 0);
-  const limb* table = x;
-  if (w > 1) {
-    limb* t = work.data();
-    std::copy(x, x + n, t);
-    limb* x2 = t + entries * n;
-    k.Sqr(x2, x);
-    for (size_t i = 1; i < entries; ++i) k.Mul(t + i * n, t + (i - 1) * n, x2);
-    table = t;
+  // Per lane x, x^3, x^5, ..., x^(2^w - 1), then x^2 (wiped when released); x alone
+  // for w 1.
+  const size_t stride = w > 1 ? (entries + 1) * n : 0;
+  ScratchLimbs work(L * stride);
+  const limb* table[L];
+  for (size_t l = 0; l < L; ++l) {
+    TOVEK_ASSERT(y[l] + n <= x[l] || x[l] + n <= y[l]);
+    table[l] = x[l];
+    if (w > 1) {
+      limb* t = work.data() + l * stride;
+      std::copy(x[l], x[l] + n, t);
+      limb* x2 = t + entries * n;
+      k[l].Sqr(x2, x[l]);
+      for (size_t i = 1; i < entries; ++i) k[l].Mul(t + i * n, t + (i - 1) * n, x2);
+      table[l] = t;
+    }
   }
   bool started = false;
   size_t i = ebits;
   while (i > 0) {
     if (!Bit(e, i - 1)) {
-      if (started) k.Sqr(y, y);
+      if (started) {
+        for (size_t l = 0; l < L; ++l) k[l].Sqr(y[l], y[l]);
+      }
       --i;
       continue;
     }
@@ -81,16 +92,29 @@ void WindowPow(const K& k, size_t n, limb* y, const limb* x, const limb* e, size
     while (!Bit(e, j)) ++j;
     size_t value = 0;
     for (size_t b = i; b > j; --b) value = value << 1 | Bit(e, b - 1);
-    const limb* entry = table + (value >> 1) * n;
     if (!started) {
-      std::copy(entry, entry + n, y);
+      for (size_t l = 0; l < L; ++l) {
+        const limb* entry = table[l] + (value >> 1) * n;
+        std::copy(entry, entry + n, y[l]);
+      }
       started = true;
     } else {
-      for (size_t b = j; b < i; ++b) k.Sqr(y, y);
-      k.Mul(y, y, entry);
+      for (size_t b = j; b < i; ++b) {
+        for (size_t l = 0; l < L; ++l) k[l].Sqr(y[l], y[l]);
+      }
+      for (size_t l = 0; l < L; ++l) k[l].Mul(y[l], y[l], table[l] + (value >> 1) * n);
     }
     i = j;
   }
+}
+
+// One lane: y = x^e.
+template <class K>
+void WindowPow(const K& k, size_t n, limb* y, const limb* x, const limb* e, size_t ebits) {
+  const K ks[1] = {k};
+  limb* const ys[1] = {y};
+  const limb* const xs[1] = {x};
+  WindowPowLanes(ks, n, ys, xs, e, ebits);
 }
 
 }  // namespace lbint
