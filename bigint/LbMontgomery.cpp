@@ -13,14 +13,17 @@ namespace {
 
 bool gAdxAllowed = true;
 
-// -m^-1 mod 2^64 for an odd m0 by Newton's iteration: m0 * m0 = 1 mod 8 makes m0 its
-// own inverse to 3 bits, and each step inv * (2 - m0 * inv) doubles the bits that
-// are right (3, 6, 12, 24, 48, 96).
-limb MontInverse(limb m0) {
+// -m^-1 mod 2^128 for an odd m (low limbs m0, m1) by Newton's iteration: m0 * m0 = 1
+// mod 8 makes m0 its own inverse to 3 bits, and each step inv * (2 - m * inv) doubles
+// the bits that are right (3, 6, 12, 24, 48, 96 in one limb, then 128 in two).
+dlimb MontInverse(limb m0, limb m1) {
   TOVEK_ASSERT((m0 & 1) == 1);
   limb inv = m0;
   for (int i = 0; i < 5; ++i) inv *= 2 - m0 * inv;
-  return 0 - inv;
+  const dlimb m = (dlimb)m1 << 64 | m0;
+  dlimb inv2 = inv;
+  inv2 *= 2 - m * inv2;
+  return 0 - inv2;
 }
 
 const MontOps* OpsFor(size_t n) {
@@ -51,9 +54,10 @@ MontContext::MontContext(const limb* m, size_t n) : FN(n), FData(9 * n + 4), FOp
   TOVEK_ASSERT(n >= 1 && m[n - 1] != 0);
   TOVEK_ASSERT((m[0] & 1) == 1 && (n > 1 || m[0] > 1));
   std::copy(m, m + n, FData.begin());
-  const limb minv = MontInverse(m[0]);
-  FKernel[0] = MontKernel{FData.data(), n, minv, FData.data() + 3 * n};
-  FKernel[1] = MontKernel{FData.data(), n, minv, FData.data() + 6 * n + 2};
+  const dlimb minv = MontInverse(m[0], n > 1 ? m[1] : 0);
+  FKernel[0] = MontKernel{FData.data(), n, (limb)minv, FData.data() + 3 * n, (limb)(minv >> 64)};
+  FKernel[1] = FKernel[0];
+  FKernel[1].FS = FData.data() + 6 * n + 2;
   // R^2 mod m by division; R mod m follows from it when first asked for.
   ScratchLimbs work(2 * n + 1 + DivScratchSize(2 * n + 1, n));
   limb* big = work.data();

@@ -13,13 +13,14 @@
 
 namespace lbint {
 
-// What a kernel works with: the modulus m of n limbs, -m^-1 mod 2^64 and the scratch
-// space of its products (3n + 2 limbs).
+// What a kernel works with: the modulus m of n limbs, -m^-1 mod 2^128 (FMInv the low
+// limb, FMInv1 the high one) and the scratch space of its products (3n + 2 limbs).
 struct MontKernel {
   const limb* FM;
   size_t FN;
   limb FMInv;
   limb* FS;
+  limb FMInv1;
 };
 
 // The operations of one kernel class (LbMontKernels.h), chosen once per modulus.

@@ -150,8 +150,12 @@ __attribute__((always_inline)) inline void DoubleAddSquaresAdx(limb* t, const li
 //   i < j, in rows of falling length, then doubled and the squares added (see
 //   SqrBasecase).
 // ReduceRegs: r = t / R mod m for t[0..2K) < m * R (t is scratch; r may be an operand
-//   of the product in t). Row i takes u = (place i) * minv and adds u * m, which
-//   clears place i; after K rows the window holds (t mod R + U * m) / R (U = u0 + u1 B
+//   of the product in t). Rows go in pairs: u0 + u1 B = (places i, i+1) * -m^-1 mod
+//   B^2 (minv, minv1) are both taken from the window at once, which shortens the
+//   chain from one row to the next; row i adds u0 * m, which clears place i, row i+1
+//   adds u1 * m, which clears place i+1 (u1 is the digit the rows one at a time would
+//   find, as u0 + u1 B is unique mod B^2). After K rows the window holds (t mod R + U * m) / R (U =
+//   u0 + u1 B
 //   + ...), to which the high half of t is added. The sum is below 2m (t < mR): one
 //   subtraction of m, kept by CMOV where it does not borrow, finishes it.
 #define LB_STEP(off, p, lo, hi) \
@@ -175,7 +179,7 @@ void ProductRegs(limb* t, const limb* a, const limb* b);
 template <size_t K>
 void SquareRegs(limb* t, const limb* a);
 template <size_t K>
-void ReduceRegs(limb* r, limb* t, const limb* m, limb minv);
+void ReduceRegs(limb* r, limb* t, const limb* m, limb minv, limb minv1);
 
 // Whether K limbs take the kernels above.
 constexpr bool InRegisters(size_t K) {
@@ -293,37 +297,49 @@ __attribute__((always_inline)) inline void SquareRegs<4>(limb* t, const limb* a)
 }
 
 template <>
-__attribute__((always_inline)) inline void ReduceRegs<4>(limb* r, limb* t, const limb* m,
-                                                         limb minv) {
+__attribute__((always_inline)) inline void ReduceRegs<4>(limb* r, limb* t, const limb* m, limb minv,
+                                                         limb minv1) {
   // volatile: the result goes to memory only, so the asm must not be dropped.
   __asm__ volatile(
       "mov 0(%[t]), %%r8\n\t"
       "mov 8(%[t]), %%r9\n\t"
       "mov 16(%[t]), %%r10\n\t"
       "mov 24(%[t]), %%r11\n\t"
+      // rows 0 and 1: u0 = t0 * minv, u1 = hi(t0 * minv) + t0 * minv1 + t1 * minv
       "mov %%r8, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mulx %[minv], %%rax, %%rbx\n\t"
+      "mov %%r9, %%rcx\n\t"
+      "imul %[minv], %%rcx\n\t"
+      "add %%rbx, %%rcx\n\t"
+      "imul %[minv1], %%rdx\n\t"
+      "add %%rdx, %%rcx\n\t"
+      "mov %%rax, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r8, r9)
       LB_STEP(8, m, r9, r10)
       LB_STEP(16, m, r10, r11)
       LB_LAST(24, m, r11, r8)
-      "mov %%r9, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mov %%rcx, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r9, r10)
       LB_STEP(8, m, r10, r11)
       LB_STEP(16, m, r11, r8)
       LB_LAST(24, m, r8, r9)
+      // rows 2 and 3: u0 = t0 * minv, u1 = hi(t0 * minv) + t0 * minv1 + t1 * minv
       "mov %%r10, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mulx %[minv], %%rax, %%rbx\n\t"
+      "mov %%r11, %%rcx\n\t"
+      "imul %[minv], %%rcx\n\t"
+      "add %%rbx, %%rcx\n\t"
+      "imul %[minv1], %%rdx\n\t"
+      "add %%rdx, %%rcx\n\t"
+      "mov %%rax, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r10, r11)
       LB_STEP(8, m, r11, r8)
       LB_STEP(16, m, r8, r9)
       LB_LAST(24, m, r9, r10)
-      "mov %%r11, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mov %%rcx, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r11, r8)
       LB_STEP(8, m, r8, r9)
@@ -355,8 +371,8 @@ __attribute__((always_inline)) inline void ReduceRegs<4>(limb* r, limb* t, const
       "mov %%r10, 16(%[t])\n\t"
       "mov %%r11, 24(%[t])\n\t"
       : [t] "+r"(t)
-      : [m] "r"(m), [minv] "m"(minv), [r] "m"(r)
-      : "rax", "rbx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
+      : [m] "r"(m), [minv] "m"(minv), [minv1] "m"(minv1), [r] "m"(r)
+      : "rcx", "rax", "rbx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
 template <>
@@ -612,8 +628,8 @@ __attribute__((always_inline)) inline void SquareRegs<8>(limb* t, const limb* a)
 }
 
 template <>
-__attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const limb* m,
-                                                         limb minv) {
+__attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const limb* m, limb minv,
+                                                         limb minv1) {
   // volatile: the result goes to memory only, so the asm must not be dropped.
   __asm__ volatile(
       "mov 0(%[t]), %%r8\n\t"
@@ -624,8 +640,15 @@ __attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const
       "mov 40(%[t]), %%r13\n\t"
       "mov 48(%[t]), %%r14\n\t"
       "mov 56(%[t]), %%r15\n\t"
+      // rows 0 and 1: u0 = t0 * minv, u1 = hi(t0 * minv) + t0 * minv1 + t1 * minv
       "mov %%r8, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mulx %[minv], %%rax, %%rbx\n\t"
+      "mov %%r9, %%rcx\n\t"
+      "imul %[minv], %%rcx\n\t"
+      "add %%rbx, %%rcx\n\t"
+      "imul %[minv1], %%rdx\n\t"
+      "add %%rdx, %%rcx\n\t"
+      "mov %%rax, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r8, r9)
       LB_STEP(8, m, r9, r10)
@@ -635,8 +658,7 @@ __attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const
       LB_STEP(40, m, r13, r14)
       LB_STEP(48, m, r14, r15)
       LB_LAST(56, m, r15, r8)
-      "mov %%r9, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mov %%rcx, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r9, r10)
       LB_STEP(8, m, r10, r11)
@@ -646,8 +668,15 @@ __attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const
       LB_STEP(40, m, r14, r15)
       LB_STEP(48, m, r15, r8)
       LB_LAST(56, m, r8, r9)
+      // rows 2 and 3: u0 = t0 * minv, u1 = hi(t0 * minv) + t0 * minv1 + t1 * minv
       "mov %%r10, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mulx %[minv], %%rax, %%rbx\n\t"
+      "mov %%r11, %%rcx\n\t"
+      "imul %[minv], %%rcx\n\t"
+      "add %%rbx, %%rcx\n\t"
+      "imul %[minv1], %%rdx\n\t"
+      "add %%rdx, %%rcx\n\t"
+      "mov %%rax, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r10, r11)
       LB_STEP(8, m, r11, r12)
@@ -657,8 +686,7 @@ __attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const
       LB_STEP(40, m, r15, r8)
       LB_STEP(48, m, r8, r9)
       LB_LAST(56, m, r9, r10)
-      "mov %%r11, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mov %%rcx, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r11, r12)
       LB_STEP(8, m, r12, r13)
@@ -668,8 +696,15 @@ __attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const
       LB_STEP(40, m, r8, r9)
       LB_STEP(48, m, r9, r10)
       LB_LAST(56, m, r10, r11)
+      // rows 4 and 5: u0 = t0 * minv, u1 = hi(t0 * minv) + t0 * minv1 + t1 * minv
       "mov %%r12, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mulx %[minv], %%rax, %%rbx\n\t"
+      "mov %%r13, %%rcx\n\t"
+      "imul %[minv], %%rcx\n\t"
+      "add %%rbx, %%rcx\n\t"
+      "imul %[minv1], %%rdx\n\t"
+      "add %%rdx, %%rcx\n\t"
+      "mov %%rax, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r12, r13)
       LB_STEP(8, m, r13, r14)
@@ -679,8 +714,7 @@ __attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const
       LB_STEP(40, m, r9, r10)
       LB_STEP(48, m, r10, r11)
       LB_LAST(56, m, r11, r12)
-      "mov %%r13, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mov %%rcx, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r13, r14)
       LB_STEP(8, m, r14, r15)
@@ -690,8 +724,15 @@ __attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const
       LB_STEP(40, m, r10, r11)
       LB_STEP(48, m, r11, r12)
       LB_LAST(56, m, r12, r13)
+      // rows 6 and 7: u0 = t0 * minv, u1 = hi(t0 * minv) + t0 * minv1 + t1 * minv
       "mov %%r14, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mulx %[minv], %%rax, %%rbx\n\t"
+      "mov %%r15, %%rcx\n\t"
+      "imul %[minv], %%rcx\n\t"
+      "add %%rbx, %%rcx\n\t"
+      "imul %[minv1], %%rdx\n\t"
+      "add %%rdx, %%rcx\n\t"
+      "mov %%rax, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r14, r15)
       LB_STEP(8, m, r15, r8)
@@ -701,8 +742,7 @@ __attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const
       LB_STEP(40, m, r11, r12)
       LB_STEP(48, m, r12, r13)
       LB_LAST(56, m, r13, r14)
-      "mov %%r15, %%rdx\n\t"
-      "imul %[minv], %%rdx\n\t"
+      "mov %%rcx, %%rdx\n\t"
       "xor %%eax, %%eax\n\t"
       LB_STEP(0, m, r15, r8)
       LB_STEP(8, m, r8, r9)
@@ -758,8 +798,8 @@ __attribute__((always_inline)) inline void ReduceRegs<8>(limb* r, limb* t, const
       "mov %%r14, 48(%[t])\n\t"
       "mov %%r15, 56(%[t])\n\t"
       : [t] "+r"(t)
-      : [m] "r"(m), [minv] "m"(minv), [r] "m"(r)
-      : "rax", "rbx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+      : [m] "r"(m), [minv] "m"(minv), [minv1] "m"(minv1), [r] "m"(r)
+      : "rcx", "rax", "rbx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
 }
 
 #undef LB_STEP
@@ -786,7 +826,7 @@ class AdxMont : MontKernel {
     limb* t = FS;
     if constexpr (InRegisters(N)) {
       ProductRegs<N>(t, a, b);
-      ReduceRegs<N>(r, t, FM, FMInv);
+      ReduceRegs<N>(r, t, FM, FMInv, FMInv1);
     } else {
       ProductOf<N>(t, a, b);
       Reduce(r, t);
@@ -798,7 +838,7 @@ class AdxMont : MontKernel {
       Mul(r, a, a);
     } else if constexpr (InRegisters(N)) {
       SquareRegs<N>(FS, a);
-      ReduceRegs<N>(r, FS, FM, FMInv);
+      ReduceRegs<N>(r, FS, FM, FMInv, FMInv1);
     } else {
       limb* t = FS;
       std::fill(t, t + 2 * N, 0);
@@ -810,7 +850,7 @@ class AdxMont : MontKernel {
 
   void Reduce(limb* r, limb* t) const {
     if constexpr (InRegisters(N)) {
-      ReduceRegs<N>(r, t, FM, FMInv);
+      ReduceRegs<N>(r, t, FM, FMInv, FMInv1);
       return;
     }
     limb top = ReduceRowsAdx<N>(t, FM, FMInv);
