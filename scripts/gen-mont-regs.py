@@ -44,7 +44,8 @@ def gen(K):
         sq+=f'      "mov {8*i}(%[a]), %%rdx\\n\\t"\n      "mulx %%rdx, %%rax, %%rbx\\n\\t"\n'
         sq+=f'      "adcx %%{lo}, %%{lo}\\n\\t"\n      "adox %%rax, %%{lo}\\n\\t"\n      "adcx %%{hi}, %%{hi}\\n\\t"\n      "adox %%rbx, %%{hi}\\n\\t"\n'
     store_hi=''.join(f'      "mov %%{R[k]}, {8*K+8*k}(%[t])\\n\\t"\n' for k in range(K))
-    load_lo=''.join(f'      "mov {8*k}(%[t]), %%{R[k]}\\n\\t"\n' for k in range(K))
+    load_lo=''.join(f'      "mov {8*k}(%[x]), %%{R[k]}\\n\\t"\n' for k in range(K))
+    load_lo+='      "mov %[m], %[x]\\n\\t"  // x: the modulus during the rows\n'
     red=''
     for p in range(K//2):
         w=rot(2*p); v=rot(2*p+1)
@@ -53,19 +54,20 @@ def gen(K):
         red+=f'      "mov %%{w[1]}, %%rcx\\n\\t"\n      "imul %[minv], %%rcx\\n\\t"\n      "add %%rbx, %%rcx\\n\\t"\n'
         red+=f'      "imul %[minv1], %%rdx\\n\\t"\n      "add %%rdx, %%rcx\\n\\t"\n'
         red+=f'      "mov %%rax, %%rdx\\n\\t"\n      "xor %%eax, %%eax\\n\\t"\n'
-        for j in range(0,K-1): red+=step(8*j,'m',w[j],w[j+1])
-        red+=last(8*(K-1),'m',w[K-1],w[0])
+        for j in range(0,K-1): red+=step(8*j,'x',w[j],w[j+1])
+        red+=last(8*(K-1),'x',w[K-1],w[0])
         red+=f'      "mov %%rcx, %%rdx\\n\\t"\n      "xor %%eax, %%eax\\n\\t"\n'
-        for j in range(0,K-1): red+=step(8*j,'m',v[j],v[j+1])
-        red+=last(8*(K-1),'m',v[K-1],v[0])
-    addhi=f'      "add {8*K}(%[t]), %%{R[0]}\\n\\t"\n'+''.join(f'      "adc {8*K+8*k}(%[t]), %%{R[k]}\\n\\t"\n' for k in range(1,K))
+        for j in range(0,K-1): red+=step(8*j,'x',v[j],v[j+1])
+        red+=last(8*(K-1),'x',v[K-1],v[0])
+    addhi='      "mov %[t], %[x]\\n\\t"  // x: t again\n'
+    addhi+=f'      "add {8*K}(%[x]), %%{R[0]}\\n\\t"\n'+''.join(f'      "adc {8*K+8*k}(%[x]), %%{R[k]}\\n\\t"\n' for k in range(1,K))
     addhi+='      "mov $0, %%eax\\n\\t"\n      "adc $0, %%eax\\n\\t"\n'
-    fin='      "mov %[r], %[t]\\n\\t"\n'
-    fin+=''.join(f'      "mov %%{R[k]}, {8*k}(%[t])\\n\\t"\n' for k in range(K))
-    fin+=f'      "sub 0(%[m]), %%{R[0]}\\n\\t"\n'+''.join(f'      "sbb {8*k}(%[m]), %%{R[k]}\\n\\t"\n' for k in range(1,K))
+    fin='      "mov %[r], %%rcx\\n\\t"\n      "mov %[m], %[x]\\n\\t"\n'
+    fin+=''.join(f'      "mov %%{R[k]}, {8*k}(%%rcx)\\n\\t"\n' for k in range(K))
+    fin+=f'      "sub 0(%[x]), %%{R[0]}\\n\\t"\n'+''.join(f'      "sbb {8*k}(%[x]), %%{R[k]}\\n\\t"\n' for k in range(1,K))
     fin+='      "sbb $0, %%rax\\n\\t"\n'
-    fin+=''.join(f'      "cmovc {8*k}(%[t]), %%{R[k]}\\n\\t"\n' for k in range(K))
-    fin+=''.join(f'      "mov %%{R[k]}, {8*k}(%[t])\\n\\t"\n' for k in range(K))
+    fin+=''.join(f'      "cmovc {8*k}(%%rcx), %%{R[k]}\\n\\t"\n' for k in range(K))
+    fin+=''.join(f'      "mov %%{R[k]}, {8*k}(%%rcx)\\n\\t"\n' for k in range(K))
     return f'''template <>
 __attribute__((always_inline)) inline void ProductRegs<{K}>(limb* t, const limb* a, const limb* b) {{
   __asm__(
@@ -85,11 +87,14 @@ __attribute__((always_inline)) inline void SquareRegs<{K}>(limb* t, const limb* 
 template <>
 __attribute__((always_inline)) inline void ReduceRegs<{K}>(limb* r, limb* t, const limb* m, limb minv,
                                                           limb minv1) {{
+  // One register, x, serves as t, then m, then t, then m again, so that the kernel
+  // needs no more registers than a debug build leaves free.
+  const limb* x = t;
   // volatile: the result goes to memory only, so the asm must not be dropped.
   __asm__ volatile(
 {load_lo}{red}{addhi}      // r = the sum, then the sum - m where that does not borrow
-{fin}      : [t] "+r"(t)
-      : [m] "r"(m), [minv] "m"(minv), [minv1] "m"(minv1), [r] "m"(r)
+{fin}      : [x] "+r"(x)
+      : [t] "m"(t), [m] "m"(m), [minv] "m"(minv), [minv1] "m"(minv1), [r] "m"(r)
       : "rcx", {clob});
 }}
 

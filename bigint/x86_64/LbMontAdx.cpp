@@ -181,14 +181,24 @@ void SquareRegs(limb* t, const limb* a);
 template <size_t K>
 void ReduceRegs(limb* r, limb* t, const limb* m, limb minv, limb minv1);
 
-// Whether K limbs take the kernels above.
+// Whether K limbs take the kernels above. They need all fourteen registers an
+// optimised build leaves free; an unoptimised sanitizer build keeps one more for
+// itself, so such builds take the memory-row kernels below instead.
+#if defined(__OPTIMIZE__)
 constexpr bool InRegisters(size_t K) {
   return K == 4 || K == 8;
 }
+#else
+constexpr bool InRegisters(size_t) {
+  return false;
+}
+#endif
 
 // The specialisations for 4 and 8 limbs, straight-line code written by
 // scripts/gen-mont-regs.py.
+#if defined(__OPTIMIZE__)
 #include "bigint/x86_64/LbMontRegs.inc"
+#endif
 
 #undef LB_STEP
 #undef LB_LAST
