@@ -4,6 +4,7 @@
 #include "bigint/LbBigInt.h"
 #include "bigint/LbLimbs.h"
 #include "bigint/LbModExp.h"
+#include "platform/Assert.h"
 #include "platform/Exception.h"
 
 using lbint::Nat;
@@ -107,6 +108,43 @@ void DivideInPlace(TLbBigInt& x, const TLbBigInt& I2, bool wantQuotient) {
   }
 }
 
+// The inverse y of a one-limb v (2 <= v < u) modulo u, 1 <= y <= u - 1: false when
+// gcd(u, v) is not 1. With k = u^-1 mod v (Euclid on u mod v and v, in limbs),
+// u k = 1 + v t for t = (u k - 1) / v, so v (u - t) = 1 mod u; and 1 <= t <= u - 1
+// as 1 <= k <= v - 1 and u > v.
+bool InverseOfLimb(const Nat& u, lbint::limb v, Nat& y) {
+  lbint::limb r = 0;
+  for (size_t i = u.size(); i-- > 0;) lbint::DivQ(r, u[i], v, &r);
+  // Extended Euclid on (v, r): keeps a = v s + r c for some s; c is all we need.
+  __extension__ typedef __int128 sdlimb;
+  lbint::limb a = v, b = r;
+  sdlimb ca = 0, cb = 1;
+  while (b != 0) {
+    const lbint::limb q = a / b;
+    const lbint::limb rest = a - q * b;
+    const sdlimb c = ca - sdlimb(q) * cb;
+    a = b;
+    b = rest;
+    ca = cb;
+    cb = c;
+  }
+  if (a != 1) return false;  // gcd(u, v) = gcd(v, r) = a
+  const lbint::limb k = lbint::limb(ca < 0 ? ca + sdlimb(v) : ca);
+  // t = (u k - 1) / v, then y = u - t.
+  Nat t(u.size() + 1);
+  t[u.size()] = lbint::Mul1(t.data(), u.data(), u.size(), k);
+  // minus 1: u k >= 1, so the borrow stops within t
+  size_t i = 0;
+  while (t[i] == 0) t[i++] = ~lbint::limb(0);
+  --t[i];
+  lbint::limb rem = 0;
+  for (size_t j = t.size(); j-- > 0;) t[j] = lbint::DivQ(rem, t[j], v, &rem);
+  TOVEK_ASSERT(rem == 0);
+  lbint::Norm(t);
+  y = lbint::Sub(u, t);
+  return true;
+}
+
 }  // namespace
 
 void TLbBigInt::Divide(const TLbBigInt& I2) {
@@ -155,6 +193,17 @@ bool TLbBigInt::ModInv(const TLbBigInt& Modulus) {
   Nat u = A::Value(*this);
   if (IsEvenNat(u) && IsEvenNat(v)) return false;  // no inverse; the value stays
   if (lbint::Cmp(u, v) < 0) std::swap(u, v);
+  // The usual case of key generation, a small exponent against a large modulus,
+  // directly: the same inverse (it is unique), without the long binary loop.
+  if (v.size() == 1 && v[0] >= 2 && lbint::Cmp(u, v) > 0) {
+    Nat y;
+    if (!InverseOfLimb(u, v[0], y)) {
+      Clear();
+      return false;
+    }
+    A::Take(*this, y, true);
+    return true;
+  }
   // Binary extended Euclid on the triples (a1, a2, a3) and (b1, b2, b3), where
   // a1*u - a2*v stays congruent to a3 and everything stays non-negative.
   Nat a1(1, 1), a2, a3 = u;
