@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     std::printf(")\n");
   };
   ratio("RandomPrime(32 bytes, 20 rounds) / GMP mpz_nextprime", "BM_RandomPrime_Ours",
-        "BM_RandomPrime_Gmp", 2.0);
+        "BM_RandomPrime_Gmp", 1.4);
   ratio("RandomPrime(32 bytes, 20 rounds) / OpenSSL BN_generate_prime_ex", "BM_RandomPrime_Ours",
         "BM_RandomPrime_OpenSsl", 0);
   ratio("MD5 of 20 bytes / OpenSSL MD5()", "BM_MD5_20_Ours", "BM_MD5_20_OpenSsl", 1.5);

@@ -289,11 +289,15 @@ void TLbBigInt::Append(const TLbBigInt& I) {
 
 void TLbBigInt::Copy(const TLbBigInt& I2) {
   NeedBuffer(*this);
-  Bytes src = SnapshotOf(I2);  // taken first, so that x.Copy(x) keeps x's bytes
-  int32_t n = int32_t(src.size());
+  if (&I2 == this) {  // x.Copy(x) keeps x's bytes and makes it non-negative
+    FI.bSign = true;
+    return;
+  }
+  // Another number's bytes are copied straight from its buffer.
+  int32_t n = I2.IntBuf() == nullptr ? 0 : std::max(I2.Size(), 0);
   A::Reserve(*this, n);
   Clear();
-  if (n > 0) std::memcpy(FI.IntBuf.pBuf, src.data(), src.size());
+  if (n > 0) std::memcpy(FI.IntBuf.pBuf, I2.IntBuf(), size_t(n));
   FI.dwUsed = n;
 }
 
@@ -380,10 +384,18 @@ void TLbBigInt::Subtract(const TLbBigInt& I2) {
 
 void TLbBigInt::Multiply(const TLbBigInt& I2) {
   A::Check(*this);
-  Nat b = A::Operand(I2);
-  Nat a = A::Value(*this);
-  Nat r = &I2 == this ? lbint::Mul(a, a) : lbint::Mul(a, b);
-  A::Take(*this, r, r.empty() || FI.bSign);
+  size_t an, bn;
+  const limb* b = A::OperandLimbs(I2, &bn);
+  const limb* a = A::Limbs(*this, &an);
+  if (an == 0 || bn == 0) {
+    A::TakeLimbs(*this, nullptr, 0, true);
+    return;
+  }
+  // Both operands are read in place; the product goes to working limbs first, as
+  // the operand may be the number itself.
+  lbint::ScratchLimbs r(an + bn);
+  lbint::MulInto(r.data(), a, an, b, bn);
+  A::TakeLimbs(*this, r.data(), an + bn, FI.bSign);
 }
 
 void TLbBigInt::AddByte(uint8_t b) {

@@ -140,6 +140,9 @@ class TLbBigInt {
   void ModByte(uint8_t b);            // |self| mod b: one byte, non-negative
   // |self|^|Exponent| mod |modulus|, non-negative. Exponent 0 gives 1 whatever the
   // modulus (also 0 or 1); otherwise a zero modulus fails with "Division by zero".
+  // NOT CONSTANT-TIME: the time taken, and the memory touched, depend on the bits of
+  // the exponent and on the values (sliding windows, conditional subtractions), so an
+  // observer of the machine's timing or caches may learn a secret exponent.
   void PowerAndMod(const TLbBigInt& Exponent, const TLbBigInt& modulus);
   // The inverse of |self| modulo |Modulus|: true and the number becomes it. When
   // |self| > |Modulus| the two exchange roles (10 mod 3 gives 7, the inverse of 3

@@ -3,6 +3,8 @@
 
 #include "bigint/LbBigInt.h"
 #include "bigint/LbLimbs.h"
+#include "bigint/LbModExp.h"
+#include "platform/Assert.h"
 #include "platform/Exception.h"
 
 using lbint::Nat;
@@ -67,20 +69,90 @@ void SubInPlace(Nat& a, const Nat& b) {
 
 }  // namespace
 
+namespace {
+
+// The quotient (wantQuotient) or the remainder of the magnitudes of x and I2, both
+// read in place, becomes x: 0 / anything is 0 rem 0, n / 1 is n rem 0, n / 0 fails
+// with "Division by zero". A non-zero quotient keeps x's sign; zero and remainders
+// are non-negative.
+void DivideInPlace(TLbBigInt& x, const TLbBigInt& I2, bool wantQuotient) {
+  A::Check(x);
+  size_t nn, dn;
+  const lbint::limb* d = A::OperandLimbs(I2, &dn);
+  const lbint::limb* n = A::Limbs(x, &nn);
+  const bool one = dn == 1 && d[0] == 1;
+  if (nn == 0 || (one && !wantQuotient)) {
+    A::TakeLimbs(x, nullptr, 0, true);
+    return;
+  }
+  if (one) return;  // n / 1 is n: the checked value stays as it is
+  if (dn == 0) throw Exception("Division by zero");
+  if (lbint::Cmp(n, nn, d, dn) < 0) {
+    if (wantQuotient) {
+      A::TakeLimbs(x, nullptr, 0, true);
+    } else {
+      A::Rec(x).bSign = true;  // the remainder is the checked value itself
+    }
+    return;
+  }
+  // The results go to working limbs first, as the operand may be the number itself.
+  const size_t qn = nn - dn + 1;
+  lbint::ScratchLimbs work(qn + dn + lbint::DivScratchSize(nn, dn));
+  lbint::limb* q = work.data();
+  lbint::limb* r = q + qn;
+  lbint::DivModInto(n, nn, d, dn, wantQuotient ? q : nullptr, wantQuotient ? nullptr : r, r + dn);
+  if (wantQuotient) {
+    A::TakeLimbs(x, q, qn, lbint::NormLen(q, qn) == 0 || x.Int().bSign);
+  } else {
+    A::TakeLimbs(x, r, dn, true);
+  }
+}
+
+// The inverse y of a one-limb v (2 <= v < u) modulo u, 1 <= y <= u - 1: false when
+// gcd(u, v) is not 1. With k = u^-1 mod v (Euclid on u mod v and v, in limbs),
+// u k = 1 + v t for t = (u k - 1) / v, so v (u - t) = 1 mod u; and 1 <= t <= u - 1
+// as 1 <= k <= v - 1 and u > v.
+bool InverseOfLimb(const Nat& u, lbint::limb v, Nat& y) {
+  lbint::limb r = 0;
+  for (size_t i = u.size(); i-- > 0;) lbint::DivQ(r, u[i], v, &r);
+  // Extended Euclid on (v, r): keeps a = v s + r c for some s; c is all we need.
+  __extension__ typedef __int128 sdlimb;
+  lbint::limb a = v, b = r;
+  sdlimb ca = 0, cb = 1;
+  while (b != 0) {
+    const lbint::limb q = a / b;
+    const lbint::limb rest = a - q * b;
+    const sdlimb c = ca - sdlimb(q) * cb;
+    a = b;
+    b = rest;
+    ca = cb;
+    cb = c;
+  }
+  if (a != 1) return false;  // gcd(u, v) = gcd(v, r) = a
+  const lbint::limb k = lbint::limb(ca < 0 ? ca + sdlimb(v) : ca);
+  // t = (u k - 1) / v, then y = u - t.
+  Nat t(u.size() + 1);
+  t[u.size()] = lbint::Mul1(t.data(), u.data(), u.size(), k);
+  // minus 1: u k >= 1, so the borrow stops within t
+  size_t i = 0;
+  while (t[i] == 0) t[i++] = ~lbint::limb(0);
+  --t[i];
+  lbint::limb rem = 0;
+  for (size_t j = t.size(); j-- > 0;) t[j] = lbint::DivQ(rem, t[j], v, &rem);
+  TOVEK_ASSERT(rem == 0);
+  lbint::Norm(t);
+  y = lbint::Sub(u, t);
+  return true;
+}
+
+}  // namespace
+
 void TLbBigInt::Divide(const TLbBigInt& I2) {
-  A::Check(*this);
-  Nat d = A::Operand(I2);
-  Nat q;
-  DivideMagnitudes(A::Value(*this), d, &q, nullptr);
-  A::Take(*this, q, q.empty() || Int().bSign);
+  DivideInPlace(*this, I2, true);
 }
 
 void TLbBigInt::Modulus(const TLbBigInt& I2) {
-  A::Check(*this);
-  Nat d = A::Operand(I2);
-  Nat r;
-  DivideMagnitudes(A::Value(*this), d, nullptr, &r);
-  A::Take(*this, r, true);
+  DivideInPlace(*this, I2, false);
 }
 
 void TLbBigInt::DivideByte(uint8_t b) {
@@ -99,16 +171,18 @@ void TLbBigInt::ModByte(uint8_t b) {
 
 void TLbBigInt::PowerAndMod(const TLbBigInt& Exponent, const TLbBigInt& modulus) {
   A::Check(*this);
-  Nat e = A::Operand(Exponent);
-  Nat m = A::Operand(modulus);
+  size_t en, mn;
+  const lbint::limb* e = A::OperandLimbs(Exponent, &en);
+  const lbint::limb* m = A::OperandLimbs(modulus, &mn);
   Nat r;
-  if (e.empty()) {
+  if (en == 0) {
     r.assign(1, 1);  // nothing is reduced: any modulus, even 0 or 1
-  } else if (m.empty()) {
+  } else if (mn == 0) {
     throw Exception("Division by zero");
-  } else if (!IsOneNat(m)) {
-    Nat x = A::Value(*this);
-    r = lbint::PowMod(x.data(), x.size(), e.data(), e.size(), m.data(), m.size());
+  } else if (!(mn == 1 && m[0] == 1)) {
+    size_t xn;
+    const lbint::limb* x = A::Limbs(*this, &xn);
+    r = lbint::PowMod(x, xn, e, en, m, mn);
   }
   A::Take(*this, r, true);
 }
@@ -119,6 +193,17 @@ bool TLbBigInt::ModInv(const TLbBigInt& Modulus) {
   Nat u = A::Value(*this);
   if (IsEvenNat(u) && IsEvenNat(v)) return false;  // no inverse; the value stays
   if (lbint::Cmp(u, v) < 0) std::swap(u, v);
+  // The usual case of key generation, a small exponent against a large modulus,
+  // directly: the same inverse (it is unique), without the long binary loop.
+  if (v.size() == 1 && v[0] >= 2 && lbint::Cmp(u, v) > 0) {
+    Nat y;
+    if (!InverseOfLimb(u, v[0], y)) {
+      Clear();
+      return false;
+    }
+    A::Take(*this, y, true);
+    return true;
+  }
   // Binary extended Euclid on the triples (a1, a2, a3) and (b1, b2, b3), where
   // a1*u - a2*v stays congruent to a3 and everything stays non-negative.
   Nat a1(1, 1), a2, a3 = u;

@@ -1,6 +1,9 @@
-// Internal arithmetic kernels of TLbBigInt: natural numbers as little-endian arrays
-// of 64-bit limbs. The byte magnitude of a TLbBigInt read as limbs is exactly this
-// form (x86-64 is little-endian and the buffers are allocated in whole limbs).
+// Internal arithmetic of TLbBigInt: natural numbers as little-endian arrays of 64-bit
+// limbs. The byte magnitude of a TLbBigInt read as limbs is exactly this form
+// (x86-64 is little-endian and the buffers are allocated in whole limbs).
+//
+// The word loops are in LbWords.h, long division in LbLongDivision.cpp, Montgomery
+// arithmetic in LbMontgomery.h and exponentiation in LbModExp.h.
 #pragma once
 
 #include <cstddef>
@@ -9,19 +12,16 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
+#include "bigint/LbWords.h"
 #include "platform/Wipe.h"
 
 namespace lbint {
-
-using limb = uint64_t;
-__extension__ typedef unsigned __int128 dlimb;
 
 // A natural number, trimmed: no top zero limbs; zero is the empty vector.
 // Its blocks are wiped when released, so working values leave no key bytes behind.
 using Nat = std::vector<limb, platform::TWipeAllocator<limb>>;
 
 void Norm(Nat& a);
-size_t NormLen(const limb* a, size_t n);
 int Cmp(const limb* a, size_t an, const limb* b, size_t bn);
 inline int Cmp(const Nat& a, const Nat& b) {
   return Cmp(a.data(), a.size(), b.data(), b.size());
@@ -43,63 +43,44 @@ inline Nat Mul(const Nat& a, const Nat& b) {
 Nat Shl(const limb* a, size_t an, uint64_t bits);
 Nat Shr(const limb* a, size_t an, uint64_t bits);
 
-// Quotient and remainder of n by a non-zero d (either output may be null).
-void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r);
-// x^e mod m for m > 1; x may exceed m. e is given as limbs (any length).
-// Tests: false makes the Montgomery contexts made afterwards use the portable kernels
-// even where MULX and ADX exist. Tests use TScopedAdxKernels.
-void AllowAdxKernels(bool allowed);
-// While it lives, AllowAdxKernels(allowed) holds; the former choice comes back when
-// it ends, also when a test throws.
-class TScopedAdxKernels {
+// Working limbs: on the stack up to 160 limbs, on the heap beyond; wiped when dropped.
+// Not initialised.
+class ScratchLimbs {
  public:
-  explicit TScopedAdxKernels(bool allowed);
-  ~TScopedAdxKernels();
-  TScopedAdxKernels(const TScopedAdxKernels&) = delete;
-  TScopedAdxKernels& operator=(const TScopedAdxKernels&) = delete;
+  explicit ScratchLimbs(size_t n) : FN(n) {
+    if (n > kInline) FHeap.resize(n);
+  }
+  ~ScratchLimbs() {
+    if (FN <= kInline) platform::Wipe(FInline, FN * sizeof(limb));
+  }
+  ScratchLimbs(const ScratchLimbs&) = delete;
+  ScratchLimbs& operator=(const ScratchLimbs&) = delete;
+  limb* data() { return FN <= kInline ? FInline : FHeap.data(); }
 
  private:
-  bool FFormer;
-};
-Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn);
-
-// Montgomery arithmetic modulo an odd m > 1 of n limbs (top limb non-zero), with
-// R = 2^(64n), prepared once per modulus: -m^-1 mod 2^64, R mod m, R^2 mod m, and the
-// kernels for n limbs (MULX/ADX rows where the processor has them). Every operand is
-// n limbs and below m; a result may be written over an operand. Not for use by two
-// threads at once (the products share one scratch area).
-class MontContext {
- public:
-  MontContext(const limb* m, size_t n);
-  MontContext(const MontContext&) = delete;
-  MontContext& operator=(const MontContext&) = delete;
-
-  size_t Size() const { return FN; }
-  const limb* Modulus() const { return FData.data(); }
-  // 1 in Montgomery form (R mod m).
-  const limb* One() const;
-
-  void ToMont(limb* r, const limb* a) const;    // r = a * R mod m
-  void FromMont(limb* r, const limb* a) const;  // r = a / R mod m
-  void Mul(limb* r, const limb* a, const limb* b) const;
-  void Sqr(limb* r, const limb* a) const;
-  // r = a^e, a and r in Montgomery form, e of ebits bits (1 when ebits is 0), by
-  // sliding windows over the exponent from the top; r must not be a.
-  void Pow(limb* r, const limb* a, const limb* e, size_t ebits) const;
-
-  struct Kernels;
-
- private:
-  const limb* R2() const { return FData.data() + 2 * FN; }
-  limb* Scratch() const { return FData.data() + 3 * FN; }
-
+  static constexpr size_t kInline = 160;
   size_t FN;
-  limb FMInv;
-  mutable bool FHaveOne = false;
-  // m, R mod m, R^2 mod m (n limbs each), then 3n + 2 limbs of scratch for the products.
-  mutable Nat FData;
-  const Kernels* FK;
+  limb FInline[kInline];
+  Nat FHeap;
 };
+
+// r[0..an+bn) = a * b for an, bn >= 1 (untrimmed); r must not overlap a or b. Equal
+// lengths up to 16 limbs take the MULX/ADX rows where the processor has them.
+void MulInto(limb* r, const limb* a, size_t an, const limb* b, size_t bn);
+
+// Quotient and remainder of n by a non-zero d ("Division by zero" otherwise); either
+// output may be null. The outputs must not hold n's or d's limbs.
+void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r);
+
+// The scratch limbs DivModInto needs.
+inline size_t DivScratchSize(size_t nn, size_t dn) {
+  return nn + dn + 1;
+}
+// The same into given limbs, for nn >= dn >= 1 with d's top limb non-zero: q gets
+// nn - dn + 1 limbs, r gets dn limbs (untrimmed; either may be null). Neither may
+// overlap n, d or the scratch.
+void DivModInto(const limb* n, size_t nn, const limb* d, size_t dn, limb* q, limb* r,
+                limb* scratch);
 
 }  // namespace lbint
 
@@ -117,7 +98,15 @@ struct LbBigIntAccess {
   static lbint::Nat Value(const TLbBigInt& x);
   // A checked copy of an operand's magnitude ("No Number" when it holds no value).
   static lbint::Nat Operand(const TLbBigInt& x);
+  // The magnitude read in place as limbs, without top zero limbs (the buffer is whole
+  // limbs and zero past the used bytes): *n limbs at the result, 0 for zero or no
+  // value. OperandLimbs fails with "No Number" for an operand without value, as
+  // Operand does. Valid until the number is next changed.
+  static const lbint::limb* Limbs(const TLbBigInt& x, size_t* n);
+  static const lbint::limb* OperandLimbs(const TLbBigInt& x, size_t* n);
   // Replaces the value by a computed result: trimmed v, or exactly len bytes at p.
   static void Take(TLbBigInt& x, const lbint::Nat& v, bool sign);
   static void TakeBytes(TLbBigInt& x, const uint8_t* p, int32_t len, bool sign);
+  // The same for n limbs at v, trimmed (zero is one byte); v must not be x's buffer.
+  static void TakeLimbs(TLbBigInt& x, const lbint::limb* v, size_t n, bool sign);
 };

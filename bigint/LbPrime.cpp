@@ -2,9 +2,9 @@
 //
 // The prime search works on 64-bit limbs: the trial division takes word-sized
 // remainders (and, in RandomPrime, sieves the run of candidates with them), and the
-// Rabin-Miller rounds use the Montgomery context of LbLimbs. Both give exactly the verdicts of
-// the plain byte-wise trial division and square-and-multiply, so RandomPrime accepts
-// the same prime for the same random draws.
+// Rabin-Miller rounds use the Montgomery context of LbMontgomery.h. Both give exactly
+// the verdicts of the plain byte-wise trial division and square-and-multiply, so
+// RandomPrime accepts the same prime for the same random draws.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
-#include "bigint/LbLimbs.h"
+#include "bigint/LbMontgomery.h"
 #include "platform/Exception.h"
 #include "platform/Wipe.h"
 #include "random/LbRandom.h"
@@ -173,40 +173,53 @@ bool RabinMillerRounds(const uint8_t* n, size_t len, uint32_t iterations) {
 
   TLbRandomGenerator generator;
   TWipedBuffer draw(B);
-  Nat a(N), y(N);
-  bool composite = false;
-  for (uint32_t round = 0; round < iterations && !composite; ++round) {
-    // A base 1 < a < n from B random bytes, drawn again until it fits.
+  Nat a(2 * N), y(2 * N);  // two rounds' bases and powers
+  // A base 1 < a < n from B random bytes, drawn again until it fits; then in
+  // Montgomery form.
+  auto drawBase = [&](limb* base) {
     for (;;) {
       generator.RandomBytes(draw.data(), static_cast<uint32_t>(B));
-      std::fill(a.begin(), a.end(), 0);
-      std::memcpy(a.data(), draw.data(), std::min(B, N * 8));
+      std::fill(base, base + N, 0);
+      std::memcpy(base, draw.data(), std::min(B, N * 8));
       bool fits = B <= N * 8 || TrimmedLen(draw.data() + N * 8, B - N * 8) == 0;
       if (fits) {
-        // compare a with n (both N limbs)
+        // compare the base with n (both N limbs)
         int cmp = 0;
         for (size_t i = N; i > 0 && cmp == 0; --i)
-          if (a[i - 1] != mod[i - 1]) cmp = a[i - 1] < mod[i - 1] ? -1 : 1;
-        bool aboveOne = a[0] > 1;
-        for (size_t i = 1; i < N && !aboveOne; ++i) aboveOne = a[i] != 0;
+          if (base[i - 1] != mod[i - 1]) cmp = base[i - 1] < mod[i - 1] ? -1 : 1;
+        bool aboveOne = base[0] > 1;
+        for (size_t i = 1; i < N && !aboveOne; ++i) aboveOne = base[i] != 0;
         if (cmp < 0 && aboveOne) break;
       }
     }
-    mont.ToMont(a.data(), a.data());
-    mont.Pow(y.data(), a.data(), m.data(), mbits);
+    mont.ToMont(base, base);
+  };
+  // The verdict of one round from y = a^m: true when it passes.
+  auto passes = [&](limb* power) {
     for (size_t k = 0;;) {
-      if (k == 0 && equal(y.data(), mont.One())) break;  // passes
-      if (equal(y.data(), minusOne.data())) break;       // passes
-      if (k > 0 && equal(y.data(), mont.One())) {
-        composite = true;
-        break;
-      }
-      if (++k >= s) {
-        composite = true;
-        break;
-      }
-      mont.Sqr(y.data(), y.data());
+      if (k == 0 && equal(power, mont.One())) return true;
+      if (equal(power, minusOne.data())) return true;
+      if (k > 0 && equal(power, mont.One())) return false;
+      if (++k >= s) return false;
+      mont.Sqr(power, power);
     }
+  };
+  // The first round alone: most candidates are composite and fail it. The later
+  // rounds go two at a time, both bases drawn first; when the first of a pair fails,
+  // the second base has been drawn for nothing, which changes no verdict.
+  drawBase(a.data());
+  mont.Pow(y.data(), a.data(), m.data(), mbits);
+  bool composite = !passes(y.data());
+  for (uint32_t round = 1; round < iterations && !composite; round += 2) {
+    drawBase(a.data());
+    if (round + 1 == iterations) {
+      mont.Pow(y.data(), a.data(), m.data(), mbits);
+      composite = !passes(y.data());
+      break;
+    }
+    drawBase(a.data() + N);
+    mont.Pow2(y.data(), a.data(), y.data() + N, a.data() + N, m.data(), mbits);
+    composite = !passes(y.data()) || !passes(y.data() + N);
   }
   return composite;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
-#include "bigint/LbLimbs.h"
+#include "bigint/LbMontgomery.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -374,6 +374,43 @@ TEST_F(BigIntGmp, PowerAndModEveryLimbCount) {
       mpz_powm(want.v, vx.v, ve.v, vm.v);
       x.PowerAndMod(e, m);
       EXPECT_TRUE(Holds(x, want.v)) << "adx " << adx << " modulus bytes " << ms;
+    }
+  }
+}
+
+// Products and quotients of every length up to 17 limbs on both kernel sets: the
+// MULX/ADX rows (equal lengths up to 16 limbs, the long division's inner row) where
+// the processor has them, and the portable loops.
+TEST_F(BigIntGmp, MultiplyAndDivideEveryLimbCount) {
+  for (bool adx : {true, false}) {
+    const lbint::TScopedAdxKernels kernels(adx);
+    for (int32_t bytes = 1; bytes <= 136; ++bytes) {
+      TLbBigInt a(0), b(0), n(0), q(0), r(0);
+      Random(a, bytes, false);
+      Random(b, Below(2) ? bytes : 1 + Below(136), false);
+      a.IntBuf()[bytes - 1] |= 0x80;  // full length, so that both lengths in limbs agree
+      Mpz va, vb, prod, vq, vr;
+      ToMpz(a, va.v);
+      ToMpz(b, vb.v);
+      mpz_mul(prod.v, va.v, vb.v);
+      TLbBigInt p(0);
+      p.Copy(a);
+      p.Multiply(b);
+      EXPECT_TRUE(Holds(p, prod.v)) << "adx " << adx << " bytes " << bytes;
+      // (a * b + a - 1) / a and its remainder: a quotient of b's length or more
+      if (mpz_sgn(va.v) == 0) continue;
+      Mpz vn;
+      mpz_add(vn.v, prod.v, va.v);
+      mpz_sub_ui(vn.v, vn.v, 1);
+      Bytes nb = MagBytes(vn.v);
+      n.CopyBuffer(nb.data(), int32_t(nb.size()));
+      q.Copy(n);
+      q.Divide(a);
+      r.Copy(n);
+      r.Modulus(a);
+      mpz_tdiv_qr(vq.v, vr.v, vn.v, va.v);
+      EXPECT_TRUE(Holds(q, vq.v)) << "adx " << adx << " bytes " << bytes;
+      EXPECT_TRUE(Holds(r, vr.v)) << "adx " << adx << " bytes " << bytes;
     }
   }
 }

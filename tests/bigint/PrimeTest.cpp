@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
-#include "bigint/LbLimbs.h"
+#include "bigint/LbMontgomery.h"
 #include "platform/Clock.h"
 #include "random/LbRandom.h"
 #include "support/HeapWatch.h"
