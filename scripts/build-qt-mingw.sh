@@ -6,6 +6,8 @@
 #
 #   scripts/build-qt-mingw.sh                 build (or reuse) and print the install folder
 #   scripts/build-qt-mingw.sh --print-prefix  only print the install folder
+#   scripts/build-qt-mingw.sh --print-stamp   only print what a finished build must match
+#                                             (source, options, toolchain: a cache key)
 #
 # Environment:
 #   TOVEK_QT_MINGW_PREFIX  install folder (default ~/.cache/tovek/qt6-mingw-<version>)
@@ -30,13 +32,18 @@ WORK=${TOVEK_QT_MINGW_WORK:-$PREFIX-work}
 JOBS=${TOVEK_QT_MINGW_JOBS:-$(nproc)}
 STAMP_NAME=.tovek-qt-stamp
 
-if [ "${1:-}" = "--print-prefix" ]; then
-  echo "$PREFIX"
-  exit 0
-elif [ $# -gt 0 ]; then
-  echo "usage: $0 [--print-prefix]" >&2
-  exit 2
-fi
+case "${1:-}" in
+  "") ;;
+  --print-prefix)
+    echo "$PREFIX"
+    exit 0
+    ;;
+  --print-stamp) ;;
+  *)
+    echo "usage: $0 [--print-prefix | --print-stamp]" >&2
+    exit 2
+    ;;
+esac
 
 say() { echo "== $*"; }
 now() { date +%s; }
@@ -87,9 +94,10 @@ CONFIG=(
   -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_egl=OFF
   # tools that only make sense on the host (Debian's cross patch would build androiddeployqt)
   -DFEATURE_androiddeployqt=OFF -DFEATURE_qmake=OFF -DFEATURE_windeployqt=OFF
-  # the Windows plugin: DirectWrite fonts; no Direct2D plugin, no tablets (Debian's source
-  # has no wintab header), no other style than the built-in ones (the window uses Fusion)
-  -DFEATURE_directwrite=ON -DFEATURE_directwrite3=ON -DFEATURE_direct2d=OFF
+  # the Windows plugin: DirectWrite fonts (Qt 6.4 builds its DirectWrite font engine and
+  # font database only with the direct2d feature; direct2d1_1 would add the Direct2D plugin),
+  # no tablets (Debian's source has no wintab header), no style plugin (the window uses Fusion)
+  -DFEATURE_directwrite=ON -DFEATURE_directwrite3=ON -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=OFF
   -DFEATURE_tabletevent=OFF -DFEATURE_style_windowsvista=OFF
   # third-party code: Qt's bundled copies, nothing from the host or from pkg-config
   -DFEATURE_pkg_config=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
@@ -109,6 +117,10 @@ STAMP_TEXT=$(
   printf 'option %s\n' "${CONFIG[@]}"
 )
 
+if [ "${1:-}" = "--print-stamp" ]; then
+  echo "$STAMP_TEXT"
+  exit 0
+fi
 if [ -f "$PREFIX/$STAMP_NAME" ] && [ "$(cat "$PREFIX/$STAMP_NAME")" = "$STAMP_TEXT" ]; then
   say "Qt $QT_VERSION for MinGW is ready (reused): $PREFIX"
   exit 0

@@ -32,8 +32,14 @@ cmake --build "$BUILD"
 export WINEPREFIX=${WINEPREFIX:-$PWD/$BUILD/wineprefix}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=${WINEDEBUG:-fixme-all}
-unset QT_QPA_PLATFORM
 stop_wine() { wineserver -k 2>/dev/null || true; }
 trap stop_wine EXIT
+# Without a console (output to a pipe) Qt on Windows logs, and Qt Test reports, only to the
+# debugger. QT_FORCE_STDERR_LOGGING sends both to the standard streams; Wine passes no QT_*
+# variable from Linux on, so it is set in the prefix's own environment.
+# Wine's desktop process stays with the display it started on: wait for this one (started
+# without a display) to end before the programs run on Xvfb.
+wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
+wineserver -w
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  ctest --test-dir "$BUILD" --output-on-failure --timeout 300
+  ctest --test-dir "$BUILD" --verbose --timeout 120

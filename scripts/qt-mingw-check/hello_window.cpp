@@ -1,5 +1,6 @@
 // A window that shows Latin and Japanese text through the Windows platform plugin, checks
-// what it got and closes itself. Exits with 0 when everything looked right.
+// what it got and closes itself after 1.5 s, or after the milliseconds given as its argument.
+// Exits with 0 when everything looked right.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   check(QFontMetrics(label.font()).horizontalAdvance(label.text()) > 0, "text has a width");
 
   bool exposed = false;
-  QTimer::singleShot(1500, &app, [&] {
+  const int showFor = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1500;
+  QTimer::singleShot(showFor > 0 ? showFor : 1500, &app, [&] {
     exposed = label.windowHandle() && label.windowHandle()->isExposed();
     app.quit();
   });

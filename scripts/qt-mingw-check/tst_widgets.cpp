@@ -40,7 +40,14 @@ class TestWidgets : public QObject {
     edit.setEchoMode(QLineEdit::Password);
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    QTest::keyClicks(&edit, typed);
+    // keyClicks knows only ASCII and a few Latin-1 keys: other characters come as key
+    // events that carry their text, as an input method delivers them.
+    for (const QChar c : typed) {
+      if (c.unicode() < 0x80)
+        QTest::keyClick(&edit, c.toLatin1());
+      else
+        QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     QCOMPARE(edit.text(), typed);
     QVERIFY(edit.displayText() != typed);
   }
