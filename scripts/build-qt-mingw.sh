@@ -143,6 +143,7 @@ if [ ! -f "$SRC/.tovek-extracted" ]; then
   t=$(now)
   rm -rf "$SRC"
   dpkg-source --no-check -x "$WORK/download/qt6-base_$DEB_VERSION.dsc" "$SRC" >"$WORK/extract.log" 2>&1
+  rm -f "$WORK"/qt6-base_*.orig.tar.* # dpkg-source copies the upstream tarball beside $SRC
   touch "$SRC/.tovek-extracted"
   SPENT[extract]=$(($(now) - t))
 fi
