@@ -19,3 +19,11 @@ find_program(TOVEK_WINE NAMES wine64 wine)
 if(TOVEK_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TOVEK_WINE})
 endif()
+
+# Qt for this target is built by scripts/build-qt-mingw.sh into a folder outside the MinGW
+# sysroot: the folders given in CMAKE_PREFIX_PATH are searched as roots too, and the host's
+# Qt (Debian's qt6-base-dev-tools) supplies moc, rcc and uic.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+if(NOT DEFINED QT_HOST_PATH)
+  set(QT_HOST_PATH /usr CACHE PATH "Host Qt whose tools build for the target")
+endif()
