@@ -1,7 +1,5 @@
 #include "bigint/LbLimbs.h"
 
-#include <string.h>
-
 #if defined(__x86_64__)
 #include <cpuid.h>
 #endif
@@ -11,11 +9,12 @@
 #include <utility>
 
 #include "platform/Exception.h"
+#include "platform/Wipe.h"
 
 namespace lbint {
 
 void Wipe(void* p, size_t n) {
-  if (p != nullptr && n != 0) explicit_bzero(p, n);
+  platform::SecureWipe(p, n);
 }
 
 size_t NormLen(const limb* a, size_t n) {

@@ -14,6 +14,7 @@
 #include "bigint/LbBigInt.h"
 #include "bigint/LbLimbs.h"
 #include "platform/Exception.h"
+#include "platform/Wipe.h"
 #include "random/LbRandom.h"
 
 namespace {
@@ -129,7 +130,7 @@ std::vector<limb> ToLimbs(const uint8_t* bytes, size_t len, size_t N) {
 
 // Zero-fills a byte buffer in a way the compiler keeps.
 void WipeBytes(void* p, size_t n) {
-  if (n > 0) explicit_bzero(p, n);
+  platform::SecureWipe(p, n);
 }
 
 // Rabin-Miller rounds on an odd n >= 3 of len bytes (trimmed); the rounds share one

@@ -1,55 +1,44 @@
 #include "platform/SysError.h"
 
-#include <cerrno>
-
 #include "platform/Strings.h"
 
 namespace platform {
 
 std::u16string SysErrorMessage(int os_error) {
-  switch (os_error) {
-    case ENOENT:
+  switch (KindOfError(os_error)) {
+    case ErrorKind::FileNotFound:
       return u"指定されたファイルが見つかりません。";
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
+    case ErrorKind::PathNotFound:
       return u"指定されたパスが見つかりません。";
-    case EACCES:
-    case EPERM:
-    case EISDIR:
+    case ErrorKind::AccessDenied:
       return u"アクセスが拒否されました。";
-    case ENOSPC:
-    case EDQUOT:
+    case ErrorKind::DiskFull:
       return u"ディスクに十分な空き領域がありません。";
-    case EROFS:
+    case ErrorKind::WriteProtected:
       return u"メディアは書き込み禁止になっています。";
-    case EBUSY:
-    case ETXTBSY:
+    case ErrorKind::InUse:
       return u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。";
-    case EEXIST:
+    case ErrorKind::FileExists:
       return u"ファイルが既に存在するため、作成できません。";
-    case EIO:
+    case ErrorKind::DeviceError:
       return u"I/O デバイス エラーのため、要求を実行できませんでした。";
-    case EMFILE:
-    case ENFILE:
+    case ErrorKind::TooManyOpenFiles:
       return u"システムはファイルを開くことができません。";
-    case ENOMEM:
+    case ErrorKind::OutOfMemory:
       return u"このコマンドを実行するための十分な記憶域がありません。";
-    default:
-      return Format(u"システム エラー。コード: %d。", {IntToText(os_error)});
+    case ErrorKind::Other:
+      break;
   }
+  return Format(u"システム エラー。コード: %d。", {IntToText(os_error)});
 }
 
 std::u16string InOutErrorText(int os_error) {
-  switch (os_error) {
-    case ENOENT:
+  switch (KindOfError(os_error)) {
+    case ErrorKind::FileNotFound:
       return u"ファイルが見つかりません";
-    case EACCES:
-    case EPERM:
-    case EISDIR:
+    case ErrorKind::AccessDenied:
       return u"ファイルへのアクセスが拒否されました";
-    case ENOSPC:
-    case EDQUOT:
+    case ErrorKind::DiskFull:
       return u"ディスクがいっぱいです";
     default:
       return Format(u"I/O エラー %d", {IntToText(os_error)});

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/Wipe.h"
+
 namespace {
 
 inline uint32_t Rotl(uint32_t x, int c) {
@@ -153,7 +155,7 @@ void FinalizeMD5(TMD5Context& Context, TMD5Digest& Digest) {
   StoreLE32(Context.Buffer + 60, uint32_t(bits >> 32));
   Transform(Context.State, Context.Buffer);
   for (int i = 0; i < 4; ++i) StoreLE32(Digest.data() + 4 * i, Context.State[i]);
-  explicit_bzero(&Context, sizeof Context);
+  platform::SecureWipe(&Context, sizeof Context);
 }
 
 TMD5Digest HashMD5(const void* Buf, size_t BufSize) {

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/OsRandom.h"
+#include "platform/Wipe.h"
 
 namespace {
 // Whether DeriveSeed adds bytes from the OS random source (off only in tests).
@@ -54,9 +55,9 @@ TLbRandomGenerator::TLbRandomGenerator() {
 }
 
 TLbRandomGenerator::~TLbRandomGenerator() {
-  // explicit_bzero: plain stores in a destructor may be dropped as dead.
-  explicit_bzero(&RandCount, sizeof RandCount);
-  explicit_bzero(Seed.data(), Seed.size());
+  // SecureWipe: plain stores in a destructor may be dropped as dead.
+  platform::SecureWipe(&RandCount, sizeof RandCount);
+  platform::SecureWipe(Seed.data(), Seed.size());
 }
 
 void TLbRandomGenerator::UseOsEntropyForTests(bool use) {
@@ -84,7 +85,7 @@ void TLbRandomGenerator::DeriveSeed() {
     UpdateMD5(context, material, materialLen);
     FinalizeMD5(context, Seed);
   }
-  explicit_bzero(material, sizeof material);
+  platform::SecureWipe(material, sizeof material);
 }
 
 void TLbRandomGenerator::RandomBytes(void* buff, uint32_t len) {
@@ -103,7 +104,7 @@ void TLbRandomGenerator::RandomBytes(void* buff, uint32_t len) {
     const uint32_t take = len - produced < 16 ? len - produced : 16;
     std::memcpy(out + produced, block.data(), take);
     produced += take;
-    explicit_bzero(block.data(), block.size());
+    platform::SecureWipe(block.data(), block.size());
   }
-  explicit_bzero(message, sizeof message);
+  platform::SecureWipe(message, sizeof message);
 }

@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/OsRandom.h"
+#include "platform/SysError.h"
 #include "rsa/LbProc.h"
 
 namespace {
@@ -240,7 +241,7 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
   TWipedBlock<kMaxBlock> in;
   TWipedBlock<kMaxBlock> out;
   for (uint64_t i = 0; i + 1 < blocks; ++i) {
-    if (Read(in.Bytes.data(), in_len) != in_len) throw EInOutError(EIO);
+    if (Read(in.Bytes.data(), in_len) != in_len) throw EInOutError(platform::kErrorIo);
     out.Bytes.fill(0);
     if (Encrypt)
       EncryptOneBlock(Key, in.Bytes.data(), out.Bytes.data(), static_cast<int>(in_len));
@@ -255,7 +256,7 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
   if (Encrypt) {
     written = EncryptOneBlock(Key, in.Bytes.data(), out.Bytes.data(), static_cast<int>(r));
   } else {
-    if (r != in_len) throw EInOutError(EIO);
+    if (r != in_len) throw EInOutError(platform::kErrorIo);
     written = DecryptOneBlock(Key, in.Bytes.data(), out.Bytes.data());
   }
   Write(out.Bytes.data(), static_cast<size_t>(written));

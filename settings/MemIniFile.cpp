@@ -1,12 +1,12 @@
 #include "settings/MemIniFile.h"
 
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
+#include "platform/SysError.h"
 #include "settings/CaseFold.h"
 
 namespace settings {
@@ -159,7 +159,7 @@ std::string TMemIniFile::EncodedText() const {
 }
 
 void TMemIniFile::UpdateFile() const {
-  if (FFileName.empty()) throw EFCreateError(FFileName, ENOENT);
+  if (FFileName.empty()) throw EFCreateError(FFileName, platform::kErrorFileNotFound);
   const std::string bytes = EncodedText();
   if (const int error = platform::ReplaceFile(FFileName, bytes); error != 0) {
     throw EFCreateError(FFileName, error);

@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/NewFile.h"
+#include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Strings.h"
 #include "rsa/LbRSA.h"
@@ -31,7 +32,7 @@ void CreateKeyFile(const std::u16string& path, const std::string& record) {
 TAccountCore::TAccountCore(std::u16string programFolder)
     : apath(programFolder.empty() ? platform::ProgramFolder() : std::move(programFolder)),
       FCipher(std::make_unique<TLbRSA>()) {
-  if (apath.empty() || apath.back() != u'/') apath.push_back(u'/');
+  apath = platform::WithPathDelimiter(std::move(apath));
   FCipher->SetKeySize(aks512);
   FCipher->SetPrimeTestIterations(20);
 }

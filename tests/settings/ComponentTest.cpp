@@ -1,9 +1,6 @@
 // The component's life cycle, base folders, file errors, section operations and
 // the number of file rewrites.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdlib>
 
 #include "IniFixture.h"
 #include "platform/SysError.h"
@@ -30,7 +27,7 @@ TEST_F(IniTest, CreateSetsTheDefaults) {
 
 TEST_F(IniTest, LoadedOpensTheExecutablesIniFileOnce) {
   const std::u16string exe = platform::ExecutablePath();
-  std::u16string name = exe.substr(exe.rfind(u'/') + 1);
+  std::u16string name = exe.substr(platform::FileNameStart(exe));
   if (const auto dot = name.rfind(u'.'); dot != std::u16string::npos) name.erase(dot);
   name += u".ini";
   Put("[s]\nk=from file\n", platform::ToUtf8(name));
@@ -75,7 +72,7 @@ TEST_F(IniTest, DestroyDoesNotWrite) {
     ini->SetAutoUpdate(false);
     ini->WriteString(u"s", u"k", u"v");
   }
-  EXPECT_FALSE(std::filesystem::exists(Path()));
+  EXPECT_FALSE(std::filesystem::exists(testsystem::PathOf(Path())));
   {
     auto ini = Open();
     ini->SetAutoUpdate(false);
@@ -87,15 +84,24 @@ TEST_F(IniTest, DestroyDoesNotWrite) {
 
 TEST_F(IniTest, BaseFolders) {
   const std::string config = dir_ + "config";
-  std::filesystem::create_directories(config);
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  std::filesystem::create_directories(testsystem::PathOf(config));
   Put("[s]\nk=appdata\n", "config/a.ini");
 
   TExIniFile ini;
   ini.SetFileName(u"a.ini");
+#ifdef _WIN32
+  // The roaming application-data folder of the known-folder API.
+  ini.SetBaseDir(settings::bdAppData);
+  EXPECT_EQ(ini.FilePath(), platform::UserConfigFolder() + u"a.ini");
+  EXPECT_TRUE(platform::IsPathDelimiter(platform::UserConfigFolder().back()));
+  EXPECT_NE(platform::UserConfigFolder().find(u":\\"), std::u16string::npos);
+  EXPECT_TRUE(platform::IsPathDelimiter(platform::SystemConfigFolder().back()));
+#else
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   ini.SetBaseDir(settings::bdAppData);
   EXPECT_EQ(ini.FilePath(), Path16("config/a.ini"));
   EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"appdata");
+#endif
   ini.SetBaseDir(settings::bdWindows);
   EXPECT_EQ(ini.FilePath(), platform::SystemConfigFolder() + u"a.ini");
   ini.SetBaseDir(settings::bdNone);
@@ -107,7 +113,9 @@ TEST_F(IniTest, BaseFolders) {
   ini.SetFileName(Path16("config/a.ini"));
   EXPECT_EQ(ini.FilePath(), Path16("config/a.ini"));
   EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"appdata");
+#ifndef _WIN32
   ::unsetenv("XDG_CONFIG_HOME");
+#endif
 }
 
 TEST_F(IniTest, ComponentWithoutFileNameReadsNothingAndCannotWrite) {
@@ -124,25 +132,27 @@ TEST_F(IniTest, ComponentWithoutFileNameReadsNothingAndCannotWrite) {
 }
 
 TEST_F(IniTest, FolderInPlaceOfTheFile) {
-  std::filesystem::create_directories(Path());
+  std::filesystem::create_directories(testsystem::PathOf(Path()));
   auto ini = Open();  // no error: nothing to read
   try {
     ini->WriteString(u"s", u"k", u"kept");
     FAIL() << "wrote over a folder";
   } catch (const EFCreateError& e) {
-    const std::string expected = platform::ToUtf8(platform::Format(
-        u"ファイル \"%s\" を作成できません。%s", {Path16(), platform::SysErrorMessage(EISDIR)}));
+    const std::string expected = platform::ToUtf8(
+        platform::Format(u"ファイル \"%s\" を作成できません。%s",
+                         {Path16(), platform::SysErrorMessage(platform::kErrorAccessDenied)}));
     EXPECT_EQ(Message(e), expected);
   }
   EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"kept");
-  EXPECT_TRUE(std::filesystem::is_directory(Path()));
+  EXPECT_TRUE(std::filesystem::is_directory(testsystem::PathOf(Path())));
 }
 
 TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
   Put("[s]\nk=old\n");
   auto ini = Open();
-  platform::SetFileFaultHook(
-      [](platform::FileStep step) { return step == platform::FileStep::Rename ? ENOSPC : 0; });
+  platform::SetFileFaultHook([](platform::FileStep step) {
+    return step == platform::FileStep::Rename ? platform::kErrorDiskFull : 0;
+  });
   EXPECT_THROW(ini->WriteString(u"s", u"k", u"new"), EFCreateError);
   EXPECT_EQ(Get(), "[s]\nk=old\n");
   EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"new");
@@ -153,13 +163,13 @@ TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
 
 TEST_F(IniTest, UnreadableFileRaisesTheOpenErrorAndIsNeverWritten) {
   // A regular file whose reading fails, whoever runs the test.
-  const std::u16string unreadable = u"/proc/self/mem";
+  const std::string unreadable = testsystem::Utf8(testsystem::UnreadableFile());
   TExIniFile ini;
   try {
-    ini.SetFileName(unreadable);
+    ini.SetFileName(platform::FromUtf8(unreadable));
     FAIL() << "no open error";
   } catch (const EFOpenError& e) {
-    EXPECT_NE(Message(e).find("/proc/self/mem"), std::string::npos) << Message(e);
+    EXPECT_NE(Message(e).find(unreadable), std::string::npos) << Message(e);
     EXPECT_NE(Message(e).find("開けません"), std::string::npos) << Message(e);
   }
   EXPECT_EQ(ini.ReadString(u"s", u"k", u"def"), u"def");
@@ -176,9 +186,7 @@ TEST_F(IniTest, UnreadableFileRaisesTheOpenErrorAndIsNeverWritten) {
 TEST_F(IniTest, NewFileIsOwnerOnly) {
   auto ini = Open();
   ini->WriteString(u"s", u"k", u"v");
-  struct stat st {};
-  ASSERT_EQ(::stat(Path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(testsystem::OwnerOnlyProblem(testsystem::PathOf(Path())), "");
 }
 
 // ---------------------------------------------------------------------------

@@ -41,8 +41,8 @@ TEST(StartUp, BothKeyFilesMissingGeneratesAPair) {
   EXPECT_EQ(core.IDRec.EntryCount(), 0);
   const auto files = Snapshot(dir);
   ASSERT_EQ(files.size(), 2u);  // the key files only; no vault yet
-  EXPECT_EQ(Mode(dir / "TOVEK.Pub"), 0600u);
-  EXPECT_EQ(Mode(dir / "TOVEK.Pri"), 0600u);
+  EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pub"), "");
+  EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pri"), "");
   // The stored pair is the one in use: a vault saved now opens at the next start.
   core.IDRec.AddEntry(TIDRec{u"t", u"i", u"p", u"u", u"1", u"2"});
   core.SaveVault();
@@ -64,7 +64,7 @@ TEST(StartUp, LoneKeyFileIsReportedAndNothingWritten) {
     for (auto mode : {TKeyMode::LoadOrGenerate, TKeyMode::LoadOnly}) {
       TAccountCore core(dir.Folder());
       const std::string text = KeyErrorAtStartUp(core, mode);
-      EXPECT_NE(text.find((dir / missing).string()), std::string::npos) << text;
+      EXPECT_NE(text.find(Utf8(dir / missing)), std::string::npos) << text;
       EXPECT_NE(text.find("見つかりません"), std::string::npos) << text;
       EXPECT_EQ(Snapshot(dir), before);
     }
@@ -86,8 +86,8 @@ TEST(StartUp, KeyFilesOfTwoPairsAreRefused) {
     for (auto mode : {TKeyMode::LoadOrGenerate, TKeyMode::LoadOnly}) {
       TAccountCore core(f.dir.Folder());
       const std::string text = KeyErrorAtStartUp(core, mode);
-      EXPECT_NE(text.find((f.dir / "TOVEK.Pub").string()), std::string::npos) << text;
-      EXPECT_NE(text.find((f.dir / "TOVEK.Pri").string()), std::string::npos) << text;
+      EXPECT_NE(text.find(Utf8(f.dir / "TOVEK.Pub")), std::string::npos) << text;
+      EXPECT_NE(text.find(Utf8(f.dir / "TOVEK.Pri")), std::string::npos) << text;
       EXPECT_NE(text.find("対になっていません"), std::string::npos) << text;
       EXPECT_EQ(core.IDRec.EntryCount(), 0);  // the vault was not loaded
       EXPECT_THROW(core.ImportCsv(U(f.dir / "in.csv")), ESaveRefused);

@@ -40,7 +40,7 @@ TEST(Vault, RoundTrips) {
   const std::string empty = ReadFile(f.Vault());
   EXPECT_EQ(empty.size(), 88u);
   EXPECT_EQ(empty.substr(86), "==");
-  EXPECT_EQ(Mode(f.Vault()), 0600u);
+  EXPECT_EQ(OwnerOnlyProblem(f.Vault()), "");
   EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 0);
 
   for (const auto& e : Tricky()) f.core->IDRec.AddEntry(e);

@@ -15,13 +15,8 @@ namespace platform {
 
 namespace {
 
-std::function<int(FileStep)>& FaultHook() {
-  static std::function<int(FileStep)> hook;
-  return hook;
-}
-
 int Injected(FileStep step) {
-  return FaultHook() ? FaultHook()(step) : 0;
+  return detail::InjectedFault(step);
 }
 
 // `target` with a random part and `suffix` appended, e.g. "TOVEK.dic.0a1b2c3d4e5f.tmp".
@@ -42,8 +37,12 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
-std::string NativePath(std::u16string_view path) {
-  return ToUtf8(path);
+std::filesystem::path NativePath(std::u16string_view path) {
+  return std::filesystem::path(ToUtf8(path));
+}
+
+std::u16string PathText(const std::filesystem::path& path) {
+  return FromUtf8(path.native());
 }
 
 bool FileExists(std::u16string_view path) {
@@ -137,14 +136,11 @@ int WriteViaTempFile(std::u16string_view path, const void* bytes, size_t size,
 }  // namespace detail
 
 int ReplaceFile(std::u16string_view path, const void* bytes, size_t size) {
-  return detail::WriteViaTempFile(path, bytes, size, ".tmp",
-                                  [](const std::string& temp, const std::string& target) {
-                                    return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
-                                  });
-}
-
-void SetFileFaultHook(std::function<int(FileStep)> hook) {
-  FaultHook() = std::move(hook);
+  return detail::WriteViaTempFile(
+      path, bytes, size, ".tmp",
+      [](const std::filesystem::path& temp, const std::filesystem::path& target) {
+        return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+      });
 }
 
 }  // namespace platform

@@ -13,7 +13,8 @@ namespace platform {
 
 int CreateNewFile(std::u16string_view path, const void* bytes, size_t size) {
   return detail::WriteViaTempFile(
-      path, bytes, size, ".new", [](const std::string& temp, const std::string& target) {
+      path, bytes, size, ".new",
+      [](const std::filesystem::path& temp, const std::filesystem::path& target) {
         // Neither call replaces an existing name, so a file at `path` stays as it is.
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
           return 0;
