@@ -12,6 +12,12 @@ bool IsLeadByte(uint8_t b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// A byte that may follow a lead byte. Control characters, a line break among them,
+// never do: they stay characters of their own after a broken lead byte.
+bool IsTrailByte(uint8_t b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 }  // namespace
 
 // ASCII is the same in code page 932 and UTF-16, so only the runs of other
@@ -43,7 +49,9 @@ std::u16string AnsiToUnicode(std::string_view bytes) {
     }
     const size_t start = i;
     while (i < bytes.size() && static_cast<uint8_t>(bytes[i]) >= 0x80) {
-      i += IsLeadByte(static_cast<uint8_t>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+      const bool pair = IsLeadByte(static_cast<uint8_t>(bytes[i])) && i + 1 < bytes.size() &&
+                        IsTrailByte(static_cast<uint8_t>(bytes[i + 1]));
+      i += pair ? 2 : 1;
     }
     native::AppendUnicodeOfRun(bytes.substr(start, i - start), out);
   }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build and the tests need and the machine lacks.
 # Quick when everything is there already.
+#   scripts/deps.sh           the Linux build, its tests and the window
+#   scripts/deps.sh windows   also the Windows cross build and Wine (scripts/windows-test.sh)
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +12,9 @@ PACKAGES=(
   xvfb xauth openbox wmctrl x11-utils xdotool imagemagick
   fontconfig fonts-wine fonts-ipafont-gothic
 )
+if [ "${1:-}" = windows ]; then
+  PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

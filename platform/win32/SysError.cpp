@@ -25,7 +25,7 @@ ErrorKind KindOfError(int os_error) {
       return ErrorKind::AccessDenied;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case 1295:  // ERROR_DISK_QUOTA_EXCEEDED
       return ErrorKind::DiskFull;
     case ERROR_WRITE_PROTECT:
       return ErrorKind::WriteProtected;

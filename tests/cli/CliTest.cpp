@@ -190,7 +190,7 @@ TEST(Cli, CheckFindsFaults) {
   WriteFile(b.dir / "new.csv", "n,,,,,\r\n");
   const auto whole = Snapshot(b.dir);
   for (const char* foreign : {"TOVEK.Pri", "TOVEK.Pub"}) {
-    fs::copy_file(other / foreign, b.dir / foreign, fs::copy_options::overwrite_existing);
+    CopyOver(other / foreign, b.dir / foreign);
     const Result r = Cli(b.dir, {"check"});
     EXPECT_EQ(r.rc, 1) << foreign;
     EXPECT_TRUE(Has(r.err, "対になっていません")) << r.err;

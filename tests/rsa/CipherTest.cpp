@@ -242,8 +242,10 @@ TEST(Component, StreamsAndFiles) {
   EXPECT_EQ(std::filesystem::file_size(dir / "cipher"), 19u * 64u);
   EXPECT_EQ(testsystem::OwnerOnlyProblem(dir / "cipher"), "");
   rsa->DecryptFile(path("cipher"), path("back"));
-  std::ifstream in(dir / "back", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), plain);
+  {
+    std::ifstream in(dir / "back", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), plain);
+  }  // closed, so that the folder can be removed on Windows too
 
   // A failed decryption creates no output file; a missing input is the open error.
   std::ofstream(dir / "damaged", std::ios::binary) << std::string(65, 'x');

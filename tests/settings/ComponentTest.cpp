@@ -96,6 +96,12 @@ TEST_F(IniTest, BaseFolders) {
   EXPECT_TRUE(platform::IsPathDelimiter(platform::UserConfigFolder().back()));
   EXPECT_NE(platform::UserConfigFolder().find(u":\\"), std::u16string::npos);
   EXPECT_TRUE(platform::IsPathDelimiter(platform::SystemConfigFolder().back()));
+  // "\" and the colon of a drive letter mark a path part too.
+  for (const std::u16string name : {u"sub\\a.ini", u"C:a.ini"}) {
+    ini.SetFileName(name);
+    EXPECT_EQ(ini.FilePath(), name);
+  }
+  ini.SetFileName(u"a.ini");
 #else
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   ini.SetBaseDir(settings::bdAppData);

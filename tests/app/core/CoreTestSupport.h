@@ -64,6 +64,13 @@ inline std::u16string U(const fs::path& p) {
   return platform::PathText(p);
 }
 
+// Copies a file over another one. (fs::copy_file's overwrite_existing fails on
+// Windows with MinGW's library.)
+inline void CopyOver(const fs::path& from, const fs::path& to) {
+  fs::remove(to);
+  fs::copy_file(from, to);
+}
+
 // A folder holding a generated key pair (pair 0 or pair 1), made once.
 inline const TempDir& KeyPairFolder(int which) {
   static std::unique_ptr<TempDir> folders[2];
@@ -79,7 +86,7 @@ inline const TempDir& KeyPairFolder(int which) {
 // Copies the key files of pair `which` into `dir`.
 inline void CopyKeys(const TempDir& dir, int which = 0) {
   for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
-    fs::copy_file(KeyPairFolder(which) / name, dir / name, fs::copy_options::overwrite_existing);
+    CopyOver(KeyPairFolder(which) / name, dir / name);
   }
 }
 

@@ -80,8 +80,7 @@ TEST(StartUp, KeyFilesOfTwoPairsAreRefused) {
   for (const char* foreign : {"TOVEK.Pub", "TOVEK.Pri"}) {
     SCOPED_TRACE(foreign);
     CopyKeys(f.dir);
-    fs::copy_file(KeyPairFolder(1) / foreign, f.dir / foreign,
-                  fs::copy_options::overwrite_existing);
+    CopyOver(KeyPairFolder(1) / foreign, f.dir / foreign);
     const auto before = Snapshot(f.dir);
     for (auto mode : {TKeyMode::LoadOrGenerate, TKeyMode::LoadOnly}) {
       TAccountCore core(f.dir.Folder());
@@ -140,7 +139,7 @@ TEST(StartUp, OtherCurrentDirectory) {
 TEST(StartUp, DefaultFolderIsTheProgramFolder) {
   TAccountCore core;
   ASSERT_FALSE(core.apath.empty());
-  EXPECT_EQ(core.apath.back(), u'/');
+  EXPECT_EQ(core.apath.back(), platform::PathDelimiter());
   EXPECT_EQ(core.VaultPath(), core.apath + u"TOVEK.dic");
 }
 
