@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 // The format of a drag between items of our own list; it carries nothing else.
@@ -168,9 +169,33 @@ TSpinButton::TSpinButton(QWidget* parent)
 }
 
 void TSpinButton::resizeEvent(QResizeEvent*) {
-  const int half = height() / 2;
-  FUp->setGeometry(0, 0, width(), half);
-  FDown->setGeometry(0, half, width(), height() - half);
+  // The arrows leave a margin where the focus mark is drawn.
+  const QRect inner =
+      rect().marginsRemoved(QMargins(kFocusMargin, kFocusMargin, kFocusMargin, kFocusMargin));
+  const int half = inner.height() / 2;
+  FUp->setGeometry(inner.left(), inner.top(), inner.width(), half);
+  FDown->setGeometry(inner.left(), inner.top() + half, inner.width(), inner.height() - half);
+}
+
+void TSpinButton::paintEvent(QPaintEvent*) {
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  QPen pen(palette().color(QPalette::Highlight));
+  pen.setWidth(kFocusMargin - 1);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  const qreal inset = (kFocusMargin - 1) / 2.0;
+  painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset - 1, -inset - 1));
+}
+
+void TSpinButton::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void TSpinButton::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 void TSpinButton::keyPressEvent(QKeyEvent* event) {

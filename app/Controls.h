@@ -65,7 +65,8 @@ class TSplitter : public QWidget {
   int FLastX = 0;
 };
 
-// An up/down button pair: the up arrow above, the down arrow below.
+// An up/down button pair: the up arrow above, the down arrow below. With the keyboard
+// focus it draws a focus mark around the arrows, and the up and down keys click them.
 class TSpinButton : public QWidget {
   Q_OBJECT
  public:
@@ -77,9 +78,13 @@ class TSpinButton : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  static constexpr int kFocusMargin = 3;
   QToolButton* FUp;
   QToolButton* FDown;
 };

@@ -1,8 +1,11 @@
 #include "app/QtLinks.h"
 
+#include "app/ScreenPlacement.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 using settings::TWindowPlacement;
@@ -32,19 +35,34 @@ TWindowPlacement TQtWindowLink::GetPlacement() {
 }
 
 void TQtWindowLink::SetPlacement(const TWindowPlacement& p) {
+  const TWindowPlacement current = GetPlacement();
   FFlags = p.flags;
   FMinPosition = p.ptMinPosition;
   FMaxPosition = p.ptMaxPosition;
   const settings::TRect& r = p.rcNormalPosition;
-  const int64_t width = int64_t{r.right} - r.left;
-  const int64_t height = int64_t{r.bottom} - r.top;
+  const settings::TRect& now = current.rcNormalPosition;
+  const bool sameRect =
+      r.left == now.left && r.top == now.top && r.right == now.right && r.bottom == now.bottom;
   Qt::WindowStates state = FWindow.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
   FWindow.setWindowState(state);
-  // A rectangle without area cannot be a window's: then only the position is taken.
-  if (width > 0 && height > 0 && width <= QWIDGETSIZE_MAX && height <= QWIDGETSIZE_MAX)
-    FWindow.setGeometry(r.left, r.top, static_cast<int>(width), static_cast<int>(height));
-  else
-    FWindow.move(r.left, r.top);
+  // The placement handed back unchanged leaves the window where it is: a window not yet
+  // shown keeps its position for the frame's outer corner.
+  if (!sameRect) {
+    TWideRect wanted{r.left, r.top, int64_t{r.right} - r.left, int64_t{r.bottom} - r.top};
+    // A rectangle without area cannot be a window's: then only the position is taken.
+    if (wanted.width <= 0 || wanted.height <= 0 || wanted.width > QWIDGETSIZE_MAX ||
+        wanted.height > QWIDGETSIZE_MAX) {
+      wanted.width = FWindow.width();
+      wanted.height = FWindow.height();
+    }
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+    const QRect frame = FWindow.frameGeometry();
+    const QRect client = FWindow.geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    FWindow.setGeometry(BringOnScreen(wanted, areas, margins));
+  }
   switch (p.showCmd) {
     case settings::swShowMinimized:
     case 6:  // minimize

@@ -14,7 +14,9 @@ class TForm1;
 
 // The placement record of a top-level window: the normal rectangle is the window's
 // client rectangle in normal state (left, top, right, bottom in screen coordinates),
-// the show state normal 1, minimized 2, maximized 3.
+// the show state normal 1, minimized 2, maximized 3. Handing back the placement that
+// GetPlacement gave moves nothing; a rectangle that would not be visible is brought
+// onto the nearest screen (BringOnScreen).
 class TQtWindowLink : public settings::TWindowLink {
  public:
   // `normalRect` tells the window's rectangle in normal state (also while it is

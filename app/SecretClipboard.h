@@ -1,8 +1,13 @@
-// The clipboard as the window's copy buttons use it: a copied value is marked as
-// secret for clipboard managers and is taken off the clipboard again after a
-// while, or when the window closes, if the clipboard still holds it.
+// The clipboard as the window's copy buttons and keys use it: a copied value is
+// marked as secret for clipboard managers and is taken off the clipboard again after
+// a while, or when the window closes, if the clipboard still holds it.
+//
+// To recognise the value later this class keeps only a keyed digest of it, never the
+// text: the value itself lives in the clipboard's data (Qt's and the desktop's), which
+// no program can wipe, and in the string that was handed in.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -11,7 +16,6 @@ class TSecretClipboard : public QObject {
   Q_OBJECT
  public:
   explicit TSecretClipboard(QObject* parent = nullptr);
-  ~TSecretClipboard() override;
 
   // Puts `text` on the clipboard as plain text, replacing what was there.
   void SetText(const QString& text);
@@ -26,8 +30,11 @@ class TSecretClipboard : public QObject {
   static const char* const kSecretHintFormat;
 
  private:
+  QByteArray Digest(const QString& text) const;
+
   QTimer FTimer;
-  QString FLastText;
+  QByteArray FKey;         // random, made once per clipboard object
+  QByteArray FLastDigest;  // of the last value put on the clipboard
   bool FPending = false;
   int FClearDelay = 20000;
 };

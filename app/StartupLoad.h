@@ -5,17 +5,26 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
 
 #include "app/core/AccountCore.h"
 
 struct TStartupLoad {
-  std::unique_ptr<TAccountCore> Core;
-  std::exception_ptr KeysError;  // from the key files (then the vault was not read)
-  std::exception_ptr BookError;  // from LoadVault or LoadEntries
+  std::unique_ptr<TAccountCore> Core;  // null when it could not be made (KeysError says why)
+  std::exception_ptr KeysError;        // from the key files (then the vault was not read)
+  std::exception_ptr BookError;        // from LoadVault or LoadEntries
 };
 
-// Starts loading the program folder's key files and vault. Nothing else of the
-// program may use the code page converters until the result has been taken.
+// Starts loading the program folder's key files and vault. Every error, also one in
+// making the book, ends up in the result; the future itself never holds an exception.
+// Start it only once the toolkit's application object exists and the locale is set:
+// the worker converts text and formats numbers, which must not race with setlocale.
+// Nothing else of the program may use the code page converters until the result has
+// been taken.
 std::future<TStartupLoad> StartLoading();
+
+// Test seam: how the worker makes the book (by default for the program folder); an
+// empty function restores the default.
+void SetStartupCoreFactoryForTests(std::function<std::unique_ptr<TAccountCore>()> factory);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleFactory>
 
@@ -37,11 +38,27 @@ TAskCloseFunc& AskCloseSeam() {
   return seam;
 }
 
-QWidget* ActiveOwner() {
-  return QApplication::activeWindow();
+TAskChangedFunc& AskChangedSeam() {
+  static TAskChangedFunc seam;
+  return seam;
+}
+
+QPointer<QWidget>& MainWindow() {
+  static QPointer<QWidget> window;
+  return window;
 }
 
 }  // namespace
+
+void SetMainWindow(QWidget* window) {
+  MainWindow() = window;
+}
+
+QWidget* ErrorBoxOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (MainWindow()) return MainWindow();
+  return QApplication::activeWindow();
+}
 
 QString ExceptionMessage(const std::exception& e) {
   if (auto* ex = dynamic_cast<const Exception*>(&e)) {
@@ -58,7 +75,7 @@ void ShowException(const std::exception& e) {
     return;
   }
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok,
-                  ActiveOwner());
+                  ErrorBoxOwner());
   box.exec();
 }
 
@@ -135,19 +152,33 @@ bool Confirm(QWidget* owner, const QString& text) {
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
-TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text) {
-  if (AskCloseSeam()) return AskCloseSeam()(owner, text);
-  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
-                  QMessageBox::NoButton, owner);
-  QPushButton* save = box.addButton(QStringLiteral("保存する"), QMessageBox::AcceptRole);
-  QPushButton* discard = box.addButton(QStringLiteral("保存しない"), QMessageBox::DestructiveRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-  box.setDefaultButton(save);
-  box.setEscapeButton(cancel);
-  box.exec();
-  if (box.clickedButton() == save) return TCloseAnswer::Save;
-  if (box.clickedButton() == discard) return TCloseAnswer::Discard;
-  return TCloseAnswer::Cancel;
+std::unique_ptr<QMessageBox> MakeCloseQuestion(QWidget* owner, const QString& text,
+                                               bool saveAllowed) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QApplication::applicationName(),
+                                           text, QMessageBox::NoButton, owner);
+  QPushButton* save = nullptr;
+  if (saveAllowed) save = box->addButton(QStringLiteral("保存する"), QMessageBox::AcceptRole);
+  box->addButton(QStringLiteral("保存しない"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box->addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box->setDefaultButton(save ? save : cancel);
+  box->setEscapeButton(cancel);
+  return box;
+}
+
+TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text, bool saveAllowed) {
+  if (AskCloseSeam()) return AskCloseSeam()(owner, text, saveAllowed);
+  const std::unique_ptr<QMessageBox> box = MakeCloseQuestion(owner, text, saveAllowed);
+  box->exec();
+  const QAbstractButton* clicked = box->clickedButton();
+  if (!clicked) return TCloseAnswer::Cancel;
+  switch (box->buttonRole(const_cast<QAbstractButton*>(clicked))) {
+    case QMessageBox::AcceptRole:
+      return TCloseAnswer::Save;
+    case QMessageBox::DestructiveRole:
+      return TCloseAnswer::Discard;
+    default:
+      return TCloseAnswer::Cancel;
+  }
 }
 
 void SetConfirmForTests(TConfirmFunc confirm) {
@@ -155,6 +186,26 @@ void SetConfirmForTests(TConfirmFunc confirm) {
 }
 void SetAskCloseForTests(TAskCloseFunc ask) {
   AskCloseSeam() = std::move(ask);
+}
+
+TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text) {
+  if (AskChangedSeam()) return AskChangedSeam()(owner, text);
+  QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
+                  QMessageBox::NoButton, owner);
+  QPushButton* reload = box.addButton(QStringLiteral("読み込み直す"), QMessageBox::ActionRole);
+  QPushButton* overwrite =
+      box.addButton(QStringLiteral("上書きする"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == reload) return TChangedAnswer::Reload;
+  if (box.clickedButton() == overwrite) return TChangedAnswer::Overwrite;
+  return TChangedAnswer::Cancel;
+}
+
+void SetAskChangedForTests(TAskChangedFunc ask) {
+  AskChangedSeam() = std::move(ask);
 }
 
 }  // namespace toolkit

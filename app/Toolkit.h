@@ -8,8 +8,10 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QMessageBox;
 class QWidget;
 
 namespace toolkit {
@@ -24,6 +26,10 @@ bool RunCommand(const std::function<void()>& command);
 QString ExceptionMessage(const std::exception& e);
 // Replaces the error box (tests collect the messages); an empty function restores it.
 void SetErrorHandler(std::function<void(const QString&)> handler);
+// The window that error boxes open over (centred on it, also while it is not yet
+// shown), unless a modal dialog is open; nullptr: the active window.
+void SetMainWindow(QWidget* window);
+QWidget* ErrorBoxOwner();
 
 // Applies the named visual style from the program's resources. When it is not
 // found: the error box "スタイル '<name>' が見つかりません" with a Close button,
@@ -49,10 +55,23 @@ void SetOpenUrlForTests(TOpenUrlFunc open);
 // Questions to the user.
 enum class TCloseAnswer { Save, Discard, Cancel };
 using TConfirmFunc = std::function<bool(QWidget* owner, const QString& text)>;
-using TAskCloseFunc = std::function<TCloseAnswer(QWidget* owner, const QString& text)>;
+using TAskCloseFunc =
+    std::function<TCloseAnswer(QWidget* owner, const QString& text, bool saveAllowed)>;
 bool Confirm(QWidget* owner, const QString& text);
-TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text);
+// The question at close when there are unsaved changes: 保存する (the default),
+// 保存しない, キャンセル; when saving would be refused (`saveAllowed` false) only
+// 保存しない and キャンセル, with キャンセル the default.
+std::unique_ptr<QMessageBox> MakeCloseQuestion(QWidget* owner, const QString& text,
+                                               bool saveAllowed);
+TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text, bool saveAllowed);
 void SetConfirmForTests(TConfirmFunc confirm);
 void SetAskCloseForTests(TAskCloseFunc ask);
+
+// The vault file was changed by another program: reload it (dropping unsaved
+// changes), overwrite it, or do nothing. Cancel is the default answer.
+enum class TChangedAnswer { Reload, Overwrite, Cancel };
+using TAskChangedFunc = std::function<TChangedAnswer(QWidget* owner, const QString& text)>;
+TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text);
+void SetAskChangedForTests(TAskChangedFunc ask);
 
 }  // namespace toolkit

@@ -2,10 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QRegularExpression>
+#include <QShortcut>
+#include <QWindow>
 
+#include "app/AppIcon.h"
+#include "app/PasswordGenerator.h"
 #include "app/QtLinks.h"
 #include "app/Toolkit.h"
 
@@ -82,6 +88,22 @@ QLineEdit* MakeView(QWidget* parent, const char* name) {
   return edit;
 }
 
+// Sets an edit's text showing its start: a long ID or URL shows how it begins, not
+// how it ends (setText leaves the cursor, and so the view, at the end).
+void SetStartShown(QLineEdit* edit, const QString& text) {
+  edit->setText(text);
+  edit->setCursorPosition(0);
+}
+
+// The page control keeps room for the controls of its widest page (the copy buttons
+// end at 217, the Go button at 216; a little less than its design width of 237, so
+// that rounding at any scale never pushes the window over its designed size).
+constexpr int kPageMinimumDesignWidth = 230;
+// The list keeps at least this width (at 96 pixels per inch) when the bar is dragged.
+constexpr int kListMinimumDesignWidth = 30;
+// The lowest control of the pages ends here (the spin button of the edit tab).
+constexpr int kPagesContentDesignHeight = 391;
+
 }  // namespace
 
 TForm1::TForm1(TCreateMode mode, QWidget* parent) : QWidget(parent) {
@@ -95,12 +117,17 @@ TForm1::TForm1(std::future<TStartupLoad> early, QWidget* parent) : QWidget(paren
 void TForm1::Create(TCreateMode mode, std::future<TStartupLoad> early) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("TOVEK"));
+  setWindowIcon(toolkit::AppIcon());
+  // Error boxes, start-up ones too, open over this window.
+  toolkit::SetMainWindow(this);
   CreateControls();
   ConnectHandlers();
   ApplyFonts();
-  // Designed position and client area.
+  // Designed position (the outer corner of the window frame: set before the window
+  // exists, the position includes the frame) and client area.
   move(16, 0);
   resize(DesignClientSize());
+  UpdateMinimumSize();
   FNormalGeometry = geometry();
   FWindowLink = std::make_unique<TQtWindowLink>(*this, [this] {
     return (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -112,7 +139,7 @@ void TForm1::Create(TCreateMode mode, std::future<TStartupLoad> early) {
   // A load begun early must be over before the settings file is read: both convert
   // text through the same code page converters.
   std::optional<TStartupLoad> load;
-  if (early.valid()) load = early.get();
+  if (early.valid()) RunCommand([&] { load = early.get(); });
   // ExIniFile1: the application's folder, no fence quoting, case-insensitive names,
   // every write reaching the file at once; the file is the executable's name + ".ini".
   RunCommand([&] {
@@ -280,12 +307,7 @@ void TForm1::ConnectHandlers() {
   ListBox1->OnDragDrop = [this](QObject* source, const QPoint& point) {
     RunCommand([&] { ListBox1DragDrop(source, point); });
   };
-  Splitter1->OnMoved = [this](int dx) {
-    // Both sides keep at least 30 pixels, as the bar allows when it is dragged.
-    const int minimum = TDesignLayout::Scale(30, FPixelsPerInch);
-    const int most = width() - Splitter1->width() - minimum;
-    SetListBox1Width(qBound(minimum, FListWidth + dx, qMax(minimum, most)));
-  };
+  Splitter1->OnMoved = [this](int dx) { SetListBox1Width(FListWidth + dx); };
   auto on = [this](QAbstractButton* button, void (TForm1::*handler)()) {
     connect(button, &QAbstractButton::clicked, this,
             [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
@@ -312,6 +334,66 @@ void TForm1::ConnectHandlers() {
   // Only the user's choice raises the change event; selecting from the program does not.
   connect(ScaleComboBox, &QComboBox::activated, this,
           [this] { RunCommand([this] { ScaleComboBoxChange(); }); });
+  ConnectKeys();
+  for (QLineEdit* e : {IDView, PassView, Note1View, Note2View, URLView, TitleEdit, IDEdit, PassEdit,
+                       Note1Edit, Note2Edit, URLEdit})
+    EditCopies.Watch(e);
+  // The Pass edit's menu: the edit's own commands and the password generator.
+  disconnect(PassEdit, &QLineEdit::customContextMenuRequested, nullptr, nullptr);
+  connect(PassEdit, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu* menu = MakePassEditMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(PassEdit->mapToGlobal(at));
+  });
+}
+
+void TForm1::ConnectKeys() {
+  auto key = [this](QWidget* owner, const QKeySequence& keys, Qt::ShortcutContext context,
+                    std::function<void()> command) {
+    auto* shortcut = new QShortcut(keys, owner);
+    shortcut->setContext(context);
+    shortcut->setAutoRepeat(false);
+    connect(shortcut, &QShortcut::activated, this,
+            [command = std::move(command)] { RunCommand(command); });
+  };
+  // Ctrl+S anywhere in the window: 保存.
+  key(this, QKeySequence::Save, Qt::WindowShortcut, [this] { SaveBtnClick(); });
+  // In the list, on the selected entry (without one they do nothing).
+  const auto selected = [this](void (TForm1::*command)()) {
+    return [this, command] {
+      if (ListBox1->ItemIndex() >= 0) (this->*command)();
+    };
+  };
+  key(ListBox1, QKeySequence(Qt::CTRL | Qt::Key_B), Qt::WidgetShortcut,
+      selected(&TForm1::CopySelectedID));
+  key(ListBox1, QKeySequence(Qt::CTRL | Qt::Key_C), Qt::WidgetShortcut,
+      selected(&TForm1::CopySelectedPass));
+  key(ListBox1, QKeySequence(Qt::CTRL | Qt::Key_U), Qt::WidgetShortcut,
+      selected(&TForm1::GoURLBtnClick));
+  key(ListBox1, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, selected(&TForm1::DelBtnClick));
+}
+
+QMenu* TForm1::MakePassEditMenu() {
+  QMenu* menu = EditCopies.MakeMenu(PassEdit);
+  menu->addSeparator();
+  QAction* generate = menu->addAction(QStringLiteral("パスワードを生成"));
+  generate->setObjectName(QStringLiteral("GeneratePassword"));
+  connect(generate, &QAction::triggered, this,
+          [this] { RunCommand([this] { GeneratePassEdit(); }); });
+  return menu;
+}
+
+void TForm1::GeneratePassEdit() {
+  // Nothing is saved: the new password is in the edit until 追加, 置換 and 保存.
+  SetStartShown(PassEdit, QStringFromU16(GeneratePassword()));
+}
+
+void TForm1::CopySelectedID() {
+  Clipboard.SetText(QStringFromU16(Book().IDRec.GetEntry(ListBox1->ItemIndex()).ID));
+}
+
+void TForm1::CopySelectedPass() {
+  Clipboard.SetText(QStringFromU16(Book().IDRec.GetEntry(ListBox1->ItemIndex()).Pass));
 }
 
 // ---- Start-up and shutdown -------------------------------------------------------
@@ -331,6 +413,11 @@ void TForm1::FormCreate() {
 void TForm1::TakeOver(TStartupLoad load) {
   FCore = std::move(load.Core);
   RunCommand([&] {
+    if (!FCore) {
+      // The book could not even be made: the start-up ends here with that error.
+      FCore = std::make_unique<TAccountCore>();
+      FCore->IDRec.SetObserver(this);
+    }
     if (load.KeysError) std::rethrow_exception(load.KeysError);
     try {
       LoadSettings();
@@ -350,7 +437,7 @@ void TForm1::TakeOver(TStartupLoad load) {
     if (load.BookError) std::rethrow_exception(load.BookError);
     PageControl1->setCurrentWidget(TabSheet1);
   });
-  FCore->IDRec.SetObserver(this);
+  if (FCore) FCore->IDRec.SetObserver(this);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -363,15 +450,24 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose(QCloseEvent* event) {
   if (FCore && FCore->Modified()) {
-    switch (toolkit::AskSaveOnClose(
-        this, QStringLiteral("保存されていない変更があります。閉じる前に保存しますか?"))) {
-      case toolkit::TCloseAnswer::Save:
-        // A save that fails (or is refused) keeps the window open.
-        if (!RunCommand([&] { FCore->SaveVault(); })) {
+    // Saving is refused while the book is not whole: then it is not offered.
+    const bool saveAllowed = FCore->KeysLoaded() && FCore->BookComplete();
+    const QString question =
+        saveAllowed ? QStringLiteral("保存されていない変更があります。閉じる前に保存しますか?")
+                    : QStringLiteral(
+                          "保存されていない変更があります。帳簿が完全には読み込まれて"
+                          "いないため、保存はできません。変更を破棄して閉じますか?");
+    switch (toolkit::AskSaveOnClose(this, question, saveAllowed)) {
+      case toolkit::TCloseAnswer::Save: {
+        // A save that fails, is refused or is not done keeps the window open.
+        bool written = false;
+        RunCommand([&] { written = WriteVault([&](TSaveMode m) { FCore->SaveVault(m); }); });
+        if (!written) {
           event->ignore();
           return;
         }
         break;
+      }
       case toolkit::TCloseAnswer::Discard:
         break;
       case toolkit::TCloseAnswer::Cancel:
@@ -398,6 +494,7 @@ void TForm1::LoadSettings() {
       ScaleComboBox->setEditText(QString());
     }
   }
+  // The list keeps room for the page control in the window as placed.
   SetListBox1Width(ExIniFile1.ReadInt(u"Items", u"size", 170));
   MaskCheck->setChecked(ExIniFile1.ReadBool(u"Mask", u"check", true));
   TopCheck->setChecked(ExIniFile1.ReadBool(u"Top", u"check", false));
@@ -416,6 +513,34 @@ void TForm1::SaveSettings() {
 
 // ---- Handlers -----------------------------------------------------------------------
 
+bool TForm1::WriteVault(const std::function<void(TSaveMode)>& write) {
+  try {
+    write(TSaveMode::CheckDisk);
+    return true;
+  } catch (const EVaultChanged&) {
+  }
+  // No lock is held while the question waits.
+  const QString text =
+      QStringLiteral(
+          "保管ファイル \"%1\" は、この帳簿を読み込んだ後か最後に保存した後に、"
+          "別のプログラムによって変更されています。\n\n"
+          "読み込み直す: ファイルの帳簿を読み込みます。保存していない変更は失われます。\n"
+          "上書きする: この帳簿でファイルを置き換えます。ほかのプログラムの変更は失われます。\n"
+          "キャンセル: どちらも変更しません。")
+          .arg(QStringFromU16(Book().VaultPath()));
+  switch (toolkit::AskVaultChanged(this, text)) {
+    case toolkit::TChangedAnswer::Reload:
+      Book().ReloadBook();
+      return false;
+    case toolkit::TChangedAnswer::Overwrite:
+      Book().SaveVault(TSaveMode::Overwrite);
+      return true;
+    case toolkit::TChangedAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
 TAccountCore& TForm1::Book() {
   if (!FCore) throw Exception(std::string_view("この窓には帳簿がありません"));
   return *FCore;
@@ -423,17 +548,17 @@ TAccountCore& TForm1::Book() {
 
 void TForm1::ListBox1Click() {
   const TIDRec e = Book().IDRec.GetEntry(ListBox1->ItemIndex());
-  IDView->setText(QStringFromU16(e.ID));
-  IDEdit->setText(QStringFromU16(e.ID));
-  PassView->setText(QStringFromU16(e.Pass));
-  PassEdit->setText(QStringFromU16(e.Pass));
-  Note1Edit->setText(QStringFromU16(e.note1));
-  Note2Edit->setText(QStringFromU16(e.note2));
-  Note1View->setText(QStringFromU16(e.note1));
-  Note2View->setText(QStringFromU16(e.note2));
-  TitleEdit->setText(QStringFromU16(e.Title));
-  URLEdit->setText(QStringFromU16(e.URL));
-  URLView->setText(QStringFromU16(e.URL));
+  SetStartShown(IDView, QStringFromU16(e.ID));
+  SetStartShown(IDEdit, QStringFromU16(e.ID));
+  SetStartShown(PassView, QStringFromU16(e.Pass));
+  SetStartShown(PassEdit, QStringFromU16(e.Pass));
+  SetStartShown(Note1Edit, QStringFromU16(e.note1));
+  SetStartShown(Note2Edit, QStringFromU16(e.note2));
+  SetStartShown(Note1View, QStringFromU16(e.note1));
+  SetStartShown(Note2View, QStringFromU16(e.note2));
+  SetStartShown(TitleEdit, QStringFromU16(e.Title));
+  SetStartShown(URLEdit, QStringFromU16(e.URL));
+  SetStartShown(URLView, QStringFromU16(e.URL));
   TitleLabel->setText(QStringFromU16(e.Title));
   TitleLabel->adjustSize();
   GoURLBtn->setEnabled(!e.URL.empty());
@@ -447,7 +572,7 @@ void TForm1::ListBox1DragDrop(QObject*, const QPoint& Point) {
   const int n = ListBox1->ItemAtPos(Point);
   if (n == -1) return;
   Book().IDRec.MoveEntry(ListBox1->ItemIndex(), n);
-  Book().SaveVault();
+  WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); });
 }
 
 void TForm1::CopyIDBtnClick() {
@@ -496,7 +621,12 @@ void TForm1::GoURLBtnClick() {
                                              "開いてもよろしいですか?")
                                   .arg(QStringFromU16(e.URL))))
     return;
-  toolkit::OpenUrl(url);
+  // Without any program for the address (no browser, no mail program) say so.
+  if (!toolkit::OpenUrl(url))
+    throw Exception(U16FromQString(
+        QStringLiteral("「%1」を開けませんでした。開くためのプログラム (ウェブブラウザーなど) "
+                       "が見つかりません。")
+            .arg(QStringFromU16(e.URL))));
 }
 
 TIDRec TForm1::EntryFromEdits() const {
@@ -529,7 +659,7 @@ void TForm1::EditBtnClick() {
 }
 
 void TForm1::SaveBtnClick() {
-  Book().SaveVault();
+  WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); });
 }
 
 void TForm1::SpinButton1DownClick() {
@@ -556,10 +686,13 @@ void TForm1::MaskCheckClick() {
 void TForm1::TopCheckClick() {
   const bool on = TopCheck->isChecked();
   if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on) return;
-  const bool wasVisible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  // Changing the flag hides a shown window; show it again as it was.
-  if (wasVisible) show();
+  // The flag goes to the window as it is: setWindowFlag would make the window anew,
+  // and the new one would take the client position for the frame's (the window
+  // would creep by the frame's size at every start).
+  Qt::WindowFlags flags = windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, on);
+  overrideWindowFlags(flags);
+  if (QWindow* w = windowHandle()) w->setFlags(flags);
 }
 
 void TForm1::TrackBar1Change() {
@@ -576,7 +709,7 @@ void TForm1::ImportBtnClick() {
   const std::optional<QString> name =
       toolkit::ExecuteFileDialog(this, toolkit::TFileDialogKind::Open);
   if (!name) return;
-  Book().ImportCsv(U16FromQString(*name));
+  WriteVault([&](TSaveMode mode) { Book().ImportCsv(U16FromQString(*name), mode); });
 }
 
 void TForm1::ExportBtnClick() {
@@ -608,8 +741,22 @@ QSize TForm1::DesignClientSize() const {
 }
 
 void TForm1::SetListBox1Width(int width) {
-  FListWidth = qMax(0, width);
+  // Any number may come (the settings file, the bar): the list keeps its minimum, and
+  // the page control the room for its controls.
+  const int minimum = TDesignLayout::Scale(kListMinimumDesignWidth, FPixelsPerInch);
+  const int most = this->width() - TDesignLayout::Scale(3, FPixelsPerInch) -
+                   TDesignLayout::Scale(kPageMinimumDesignWidth, FPixelsPerInch);
+  FListWidth = qBound(minimum, width, qMax(minimum, most));
+  UpdateMinimumSize();
   Relayout();
+}
+
+void TForm1::UpdateMinimumSize() {
+  const int w = FListWidth + TDesignLayout::Scale(3, FPixelsPerInch) +
+                TDesignLayout::Scale(kPageMinimumDesignWidth, FPixelsPerInch);
+  const int h = PageControl1->tabBar()->sizeHint().height() +
+                TDesignLayout::Scale(kPagesContentDesignHeight + 8, FPixelsPerInch);
+  setMinimumSize(w, h);
 }
 
 void TForm1::SetListBox1FontSize(int points) {
@@ -623,6 +770,12 @@ void TForm1::ApplyFonts() {
   QFont base(QStringLiteral("Tahoma"));
   base.setPointSizeF(8.0 * FPixelsPerInch / 96.0);
   setFont(base);
+  // Each control gets the font itself: under the application's style sheet a child
+  // keeps the font it had when it was first styled instead of following this window's.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (w == ListBox1 || ListBox1->isAncestorOf(w) || w == TitleLabel) continue;
+    w->setFont(base);
+  }
   QFont title = base;
   // Character height 19 pixels at 96 pixels per inch.
   title.setPointSizeF(19 * 0.75 * FPixelsPerInch / 96.0);
@@ -637,6 +790,7 @@ void TForm1::ScaleTo(int pixelsPerInch) {
   FListWidth = MulDiv(FListWidth, pixelsPerInch, current);
   FPixelsPerInch = pixelsPerInch;
   ApplyFonts();
+  UpdateMinimumSize();
   resize(MulDiv(client.width(), pixelsPerInch, current),
          MulDiv(client.height(), pixelsPerInch, current));
   Relayout();

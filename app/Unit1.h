@@ -17,10 +17,12 @@
 #include "app/Controls.h"
 #include "app/DesignLayout.h"
 #include "app/SecretClipboard.h"
+#include "app/SecretCopy.h"
 #include "app/StartupLoad.h"
 #include "app/core/AccountCore.h"
 #include "settings/ExIniFile.h"
 
+class QMenu;
 class TQtWindowLink;
 
 class TForm1 : public QWidget, private IBookObserver {
@@ -90,6 +92,8 @@ class TForm1 : public QWidget, private IBookObserver {
   // Non-visual components.
   settings::TExIniFile ExIniFile1;
   TSecretClipboard Clipboard;
+  // The edits' own copies (keys and context menus) through Clipboard.
+  TSecretCopy EditCopies{Clipboard};
   // The book, the line buffer, the cipher and the files; empty in ControlsOnly mode.
   TAccountCore* Core() const { return FCore.get(); }
 
@@ -132,6 +136,15 @@ class TForm1 : public QWidget, private IBookObserver {
   void LoadSettings();
   void SaveSettings();
 
+  // The Pass edit's context menu: the edit's own commands and "パスワードを生成",
+  // which puts a new password (GeneratePassEdit) into the edit. The caller owns it.
+  QMenu* MakePassEditMenu();
+  void GeneratePassEdit();
+  // The list's keys Ctrl+B and Ctrl+C: the selected entry's ID or password to the
+  // (secret) clipboard.
+  void CopySelectedID();
+  void CopySelectedPass();
+
   // Whether a URL opens without asking: web and mail addresses, and bare host names
   // (read as web addresses). Returns the address to open; `ask` tells whether to confirm.
   static QUrl UrlForGo(const QString& text, bool& ask);
@@ -153,12 +166,19 @@ class TForm1 : public QWidget, private IBookObserver {
   void TakeOver(TStartupLoad load);
   void CreateControls();
   void ConnectHandlers();
+  void ConnectKeys();
   void ApplyFonts();
+  void UpdateMinimumSize();
   void Relayout();
   TAccountCore& Book();
   TIDRec EntryFromEdits() const;
   void ClearEdits();
   void FormClose(QCloseEvent* event);
+  // Every command that writes the vault file goes through here: `write` is a command of
+  // the core that ends with its save. When another program changed the file since it
+  // was loaded or saved, asks whether to reload it, overwrite it or leave it. Returns
+  // whether the book was written; errors are raised as the core raises them.
+  bool WriteVault(const std::function<void(TSaveMode)>& write);
   void RememberNormalGeometry();
 
   friend class TQtWindowLink;

@@ -5,13 +5,15 @@
 
 #include "bigint/LbLimbs.h"
 #include "platform/Exception.h"
+#include "platform/Wipe.h"
 
 using lbint::limb;
 using lbint::Nat;
 
 namespace {
 
-using Bytes = std::vector<uint8_t, lbint::WipeAlloc<uint8_t>>;
+// Copies of key bytes are wiped when dropped.
+using Bytes = platform::TWipedBuffer;
 
 // Allocated bytes for a capacity: whole limbs, at least one.
 size_t AllocBytes(int32_t len) {
@@ -61,7 +63,7 @@ uint8_t* LbBigIntAccess::Allocate(int32_t len) {
 
 void LbBigIntAccess::Release(uint8_t* p, int32_t len) {
   if (p == nullptr) return;
-  lbint::Wipe(p, AllocBytes(len));
+  platform::Wipe(p, AllocBytes(len));
   delete[] reinterpret_cast<limb*>(p);
 }
 
@@ -99,12 +101,13 @@ Nat LbBigIntAccess::Operand(const TLbBigInt& x) {
   return Value(x);
 }
 
+// The value is replaced only once the room for it exists: a failed reservation
+// leaves it as it was.
 void LbBigIntAccess::Take(TLbBigInt& x, const Nat& v, bool sign) {
   int32_t len = ByteLen(v);
   LbInteger& r = x.FI;
-  std::memset(r.IntBuf.pBuf, 0, AllocBytes(r.IntBuf.dwLen));
-  r.dwUsed = 0;
   Reserve(x, len);
+  std::memset(r.IntBuf.pBuf, 0, AllocBytes(r.IntBuf.dwLen));
   if (!v.empty()) std::memcpy(r.IntBuf.pBuf, v.data(), size_t(len));
   r.dwUsed = len;
   r.bSign = sign;
@@ -112,9 +115,8 @@ void LbBigIntAccess::Take(TLbBigInt& x, const Nat& v, bool sign) {
 
 void LbBigIntAccess::TakeBytes(TLbBigInt& x, const uint8_t* p, int32_t len, bool sign) {
   LbInteger& r = x.FI;
-  std::memset(r.IntBuf.pBuf, 0, AllocBytes(r.IntBuf.dwLen));
-  r.dwUsed = 0;
   Reserve(x, len);
+  std::memset(r.IntBuf.pBuf, 0, AllocBytes(r.IntBuf.dwLen));
   std::memcpy(r.IntBuf.pBuf, p, size_t(len));
   r.dwUsed = len;
   r.bSign = sign;
@@ -136,15 +138,12 @@ TLbBigInt::~TLbBigInt() {
 }
 
 void TLbBigInt::ResetBuffer(int32_t ALen) {
+  uint8_t* p = ALen > 0 ? A::Allocate(ALen) : nullptr;  // first: a failure changes nothing
   A::Release(FI.IntBuf.pBuf, FI.IntBuf.dwLen);
-  FI.IntBuf.pBuf = nullptr;
-  FI.IntBuf.dwLen = 0;
+  FI.IntBuf.pBuf = p;
+  FI.IntBuf.dwLen = ALen > 0 ? ALen : 0;
   FI.dwUsed = 0;
   FI.bSign = true;
-  if (ALen > 0) {
-    FI.IntBuf.pBuf = A::Allocate(ALen);
-    FI.IntBuf.dwLen = ALen;
-  }
 }
 
 void TLbBigInt::Clear() {
@@ -186,7 +185,7 @@ namespace {
 Bytes Snapshot(const void* buf, int32_t len) {
   if (len <= 0 || buf == nullptr) return Bytes();
   const uint8_t* p = static_cast<const uint8_t*>(buf);
-  return Bytes(p, p + len);
+  return Bytes(p, size_t(len));
 }
 
 Bytes SnapshotOf(const TLbBigInt& I) {
@@ -214,11 +213,13 @@ void TLbBigInt::CopyDWord(uint32_t d) {
   CopyBuffer(b, 4);
 }
 
+// The stores below take their bytes and their room before they clear the number, so
+// that a failed allocation leaves its value unchanged.
 void TLbBigInt::CopyBuffer(const void* Buf, int32_t BufLen) {
   Bytes src = Snapshot(Buf, BufLen);
-  Clear();
   int32_t n = int32_t(src.size());
   A::Reserve(*this, n);
+  Clear();
   if (n > 0) std::memcpy(FI.IntBuf.pBuf, src.data(), src.size());
   FI.dwUsed = n;
 }
@@ -289,9 +290,9 @@ void TLbBigInt::Append(const TLbBigInt& I) {
 void TLbBigInt::Copy(const TLbBigInt& I2) {
   NeedBuffer(*this);
   Bytes src = SnapshotOf(I2);  // taken first, so that x.Copy(x) keeps x's bytes
-  Clear();
   int32_t n = int32_t(src.size());
   A::Reserve(*this, n);
+  Clear();
   if (n > 0) std::memcpy(FI.IntBuf.pBuf, src.data(), src.size());
   FI.dwUsed = n;
 }
@@ -301,8 +302,8 @@ void TLbBigInt::CopyLen(const TLbBigInt& I2, int32_t Len) {
   if (Len < 0) Len = 0;
   Bytes src = SnapshotOf(I2);
   if (int32_t(src.size()) > Len) src.resize(size_t(Len));
-  Clear();
   A::Reserve(*this, Len);
+  Clear();
   if (!src.empty()) std::memcpy(FI.IntBuf.pBuf, src.data(), src.size());
   FI.dwUsed = Len;
 }
@@ -428,7 +429,7 @@ void Bitwise(TLbBigInt& x, const TLbBigInt& I2, Op op) {
   A::Check(x);
   Nat b = A::Operand(I2);
   int32_t n = std::max(x.Size(), b.empty() ? 1 : ByteLen(b));
-  Bytes r(size_t(n), 0);
+  Bytes r{size_t(n)};
   const uint8_t* bb = reinterpret_cast<const uint8_t*>(b.data());
   size_t bl = b.size() * 8;
   for (int32_t i = 0; i < n; ++i) {
@@ -451,14 +452,14 @@ void TLbBigInt::XOR_(const TLbBigInt& I2) {
 
 void TLbBigInt::ReverseBytes() {
   A::Check(*this);
-  Bytes r(FI.IntBuf.pBuf, FI.IntBuf.pBuf + FI.dwUsed);
+  Bytes r(FI.IntBuf.pBuf, size_t(FI.dwUsed));
   std::reverse(r.begin(), r.end());
   A::TakeBytes(*this, r.data(), FI.dwUsed, FI.bSign);
 }
 
 void TLbBigInt::ReverseBits() {
   A::Check(*this);
-  Bytes r(FI.IntBuf.pBuf, FI.IntBuf.pBuf + FI.dwUsed);
+  Bytes r(FI.IntBuf.pBuf, size_t(FI.dwUsed));
   std::reverse(r.begin(), r.end());
   for (uint8_t& c : r) {
     uint8_t v = 0;

@@ -9,13 +9,8 @@
 #include <utility>
 
 #include "platform/Exception.h"
-#include "platform/Wipe.h"
 
 namespace lbint {
-
-void Wipe(void* p, size_t n) {
-  platform::SecureWipe(p, n);
-}
 
 size_t NormLen(const limb* a, size_t n) {
   while (n != 0 && a[n - 1] == 0) --n;
@@ -851,6 +846,20 @@ void AllowAdxKernels(bool allowed) {
 #else
   (void)allowed;
 #endif
+}
+
+TScopedAdxKernels::TScopedAdxKernels(bool allowed)
+#if defined(__x86_64__)
+    : FFormer(gAdxAllowed)
+#else
+    : FFormer(true)
+#endif
+{
+  AllowAdxKernels(allowed);
+}
+
+TScopedAdxKernels::~TScopedAdxKernels() {
+  AllowAdxKernels(FFormer);
 }
 
 Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn) {

@@ -9,36 +9,16 @@
 #include <vector>
 
 #include "bigint/LbBigInt.h"
+#include "platform/Wipe.h"
 
 namespace lbint {
 
 using limb = uint64_t;
 __extension__ typedef unsigned __int128 dlimb;
 
-// Zero-fills memory in a way the compiler may not drop.
-void Wipe(void* p, size_t n);
-
-// An allocator that zero-fills every block before releasing it, so that working
-// values never leave key bytes behind in freed memory.
-template <class T>
-struct WipeAlloc {
-  using value_type = T;
-  WipeAlloc() = default;
-  template <class U>
-  WipeAlloc(const WipeAlloc<U>&) {}
-  T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
-  void deallocate(T* p, size_t n) {
-    Wipe(p, n * sizeof(T));
-    std::allocator<T>().deallocate(p, n);
-  }
-  template <class U>
-  bool operator==(const WipeAlloc<U>&) const {
-    return true;
-  }
-};
-
 // A natural number, trimmed: no top zero limbs; zero is the empty vector.
-using Nat = std::vector<limb, WipeAlloc<limb>>;
+// Its blocks are wiped when released, so working values leave no key bytes behind.
+using Nat = std::vector<limb, platform::TWipeAllocator<limb>>;
 
 void Norm(Nat& a);
 size_t NormLen(const limb* a, size_t n);
@@ -67,8 +47,20 @@ Nat Shr(const limb* a, size_t an, uint64_t bits);
 void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r);
 // x^e mod m for m > 1; x may exceed m. e is given as limbs (any length).
 // Tests: false makes the Montgomery contexts made afterwards use the portable kernels
-// even where MULX and ADX exist.
+// even where MULX and ADX exist. Tests use TScopedAdxKernels.
 void AllowAdxKernels(bool allowed);
+// While it lives, AllowAdxKernels(allowed) holds; the former choice comes back when
+// it ends, also when a test throws.
+class TScopedAdxKernels {
+ public:
+  explicit TScopedAdxKernels(bool allowed);
+  ~TScopedAdxKernels();
+  TScopedAdxKernels(const TScopedAdxKernels&) = delete;
+  TScopedAdxKernels& operator=(const TScopedAdxKernels&) = delete;
+
+ private:
+  bool FFormer;
+};
 Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn);
 
 // Montgomery arithmetic modulo an odd m > 1 of n limbs (top limb non-zero), with

@@ -21,6 +21,14 @@ namespace {
 
 using lbint::dlimb;
 using lbint::limb;
+using lbint::Nat;
+using platform::TWipedBuffer;
+
+// Everything derived from a candidate is wiped when released, on every road out:
+// its copies and limbs, the bases and powers of the rounds, and its residues (the
+// residues modulo the odd primes up to 2003 alone give the candidate back).
+template <class T>
+using WipedArray = std::vector<T, platform::TWipeAllocator<T>>;
 
 // ---- Small-prime table ------------------------------------------------------------
 
@@ -122,15 +130,10 @@ bool TrialComposite(const uint8_t* n, size_t len) {
 }
 
 // Limbs of a byte magnitude, zero-padded to N limbs.
-std::vector<limb> ToLimbs(const uint8_t* bytes, size_t len, size_t N) {
-  std::vector<limb> out(N, 0);
+Nat ToLimbs(const uint8_t* bytes, size_t len, size_t N) {
+  Nat out(N, 0);
   std::memcpy(out.data(), bytes, std::min(len, N * 8));
   return out;
-}
-
-// Zero-fills a byte buffer in a way the compiler keeps.
-void WipeBytes(void* p, size_t n) {
-  platform::SecureWipe(p, n);
 }
 
 // Rabin-Miller rounds on an odd n >= 3 of len bytes (trimmed); the rounds share one
@@ -138,10 +141,10 @@ void WipeBytes(void* p, size_t n) {
 bool RabinMillerRounds(const uint8_t* n, size_t len, uint32_t iterations) {
   const size_t N = (len + 7) / 8;
   const size_t B = len / 2 + 1;  // byte length of the bases
-  std::vector<limb> mod = ToLimbs(n, len, N);
+  const Nat mod = ToLimbs(n, len, N);
   const lbint::MontContext mont(mod.data(), N);
   // -1 in Montgomery form: n - (R mod n), R mod n being non-zero as n is odd.
-  std::vector<limb> minusOne(N);
+  Nat minusOne(N);
   {
     limb borrow = 0;
     for (size_t i = 0; i < N; ++i) {
@@ -153,7 +156,7 @@ bool RabinMillerRounds(const uint8_t* n, size_t len, uint32_t iterations) {
   auto equal = [N](const limb* a, const limb* b) { return std::equal(a, a + N, b); };
 
   // n - 1 = m * 2^s with m odd.
-  std::vector<limb> m = mod;
+  Nat m = mod;
   m[0] -= 1;  // n is odd: no borrow
   size_t s = 0;
   while (((m[s / 64] >> (s % 64)) & 1) == 0) ++s;
@@ -169,8 +172,8 @@ bool RabinMillerRounds(const uint8_t* n, size_t len, uint32_t iterations) {
   while (mbits > 0 && ((m[(mbits - 1) / 64] >> ((mbits - 1) % 64)) & 1) == 0) --mbits;
 
   TLbRandomGenerator generator;
-  std::vector<uint8_t> draw(B);
-  std::vector<limb> a(N), y(N);
+  TWipedBuffer draw(B);
+  Nat a(N), y(N);
   bool composite = false;
   for (uint32_t round = 0; round < iterations && !composite; ++round) {
     // A base 1 < a < n from B random bytes, drawn again until it fits.
@@ -205,7 +208,6 @@ bool RabinMillerRounds(const uint8_t* n, size_t len, uint32_t iterations) {
       mont.Sqr(y.data(), y.data());
     }
   }
-  WipeBytes(draw.data(), draw.size());
   return composite;
 }
 
@@ -251,7 +253,7 @@ bool SearchRun(const uint8_t* n0, size_t len, uint32_t iterations, uint64_t& fou
       kmax = d / 2;
     }
   }
-  std::vector<uint8_t> cand(n0, n0 + len);
+  TWipedBuffer cand(n0, len);
   auto test = [&](uint64_t k) {
     std::copy(n0, n0 + len, cand.begin());
     AddSmall(cand.data(), len, 2 * k);
@@ -274,9 +276,9 @@ bool SearchRun(const uint8_t* n0, size_t len, uint32_t iterations, uint64_t& fou
     // n0 > 2^15 > 2 * 2003: the trial stage says composite exactly when an odd table
     // prime up to 2003 divides. Sieve windows of offsets with the residues of n0.
     constexpr uint64_t kWindow = 1024;
-    std::array<uint32_t, kTrialPrimes> residue{};
+    WipedArray<uint32_t> residue(kTrialPrimes);
     for (int i = 1; i < kTrialPrimes; ++i) residue[i] = ByteMod(n0, len, kDivisors[i]);
-    std::vector<uint8_t> composite(kWindow);
+    TWipedBuffer composite(kWindow);
     for (uint64_t base = 0; base <= kmax && !accepted; base += kWindow) {
       std::fill(composite.begin(), composite.end(), 0);
       for (int i = 1; i < kTrialPrimes; ++i) {
@@ -299,7 +301,6 @@ bool SearchRun(const uint8_t* n0, size_t len, uint32_t iterations, uint64_t& fou
       if (base > UINT64_MAX - kWindow) break;
     }
   }
-  WipeBytes(cand.data(), cand.size());
   return accepted;
 }
 
@@ -314,26 +315,20 @@ bool TLbBigInt::IsComposite(uint32_t Iterations) {
 void TLbBigInt::RandomPrime(uint8_t Iterations) {
   if (IntBuf() == nullptr) throw Exception("Buffer not assigned");
   const size_t L = static_cast<size_t>(Int().IntBuf.dwLen);
-  std::vector<uint8_t> buffer(L);
+  TWipedBuffer buffer(L);
   TLbRandomGenerator generator;
-  try {
-    for (;;) {
-      std::fill(buffer.begin(), buffer.end(), 0);
-      generator.RandomBytes(buffer.data(), static_cast<uint32_t>(L));
-      buffer[0] |= 0x01;      // odd
-      buffer[L - 1] |= 0x80;  // exactly 8L bits
-      uint64_t k = 0;
-      if (SearchRun(buffer.data(), L, Iterations, k)) {
-        AddSmall(buffer.data(), L, 2 * k);
-        CopyBuffer(buffer.data(), static_cast<int32_t>(L));
-        break;
-      }
+  for (;;) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    generator.RandomBytes(buffer.data(), static_cast<uint32_t>(L));
+    buffer[0] |= 0x01;      // odd
+    buffer[L - 1] |= 0x80;  // exactly 8L bits
+    uint64_t k = 0;
+    if (SearchRun(buffer.data(), L, Iterations, k)) {
+      AddSmall(buffer.data(), L, 2 * k);
+      CopyBuffer(buffer.data(), static_cast<int32_t>(L));
+      break;
     }
-  } catch (...) {
-    WipeBytes(buffer.data(), buffer.size());
-    throw;
   }
-  WipeBytes(buffer.data(), buffer.size());
 }
 
 void TLbBigInt::RandomSimplePrime() {

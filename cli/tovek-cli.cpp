@@ -13,7 +13,9 @@
 #include "app/core/AccountCore.h"
 #include "platform/Console.h"
 #include "platform/Exception.h"
+#include "platform/FileStatus.h"
 #include "platform/Files.h"
+#include "platform/Hardening.h"
 #include "platform/OsRandom.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
@@ -60,12 +62,15 @@ const std::map<std::string, std::string> kCommandHelp = {
      "\n"
      "帳簿を CSV ファイル FILE に書き出します (UTF-8, BOM 付き, 行末 CR LF)。\n"
      "FILE は所有者だけが読み書きできるファイルとして作成され、既存のファイルは置き換えます。\n"
+     "鍵ファイル、保管ファイル、設定ファイル、ロック ファイルには書き出せません。\n"
      "パスワードも平文で書き出されます。\n"},
     {"import",
      "使い方: tovek-cli [--dir DIR] import FILE\n"
      "\n"
      "帳簿を CSV ファイル FILE の項目で置き換え、保管ファイル TOVEK.dic に保存します。\n"
      "すべての行を読み込めたときだけ保存し、それ以外は保管ファイルを変更しません。\n"
+     "保存中は TOVEK.lock をロックします。ほかのプログラムが保存中なら数秒待ち、\n"
+     "それでも終わらなければエラーで終わります。\n"
      "鍵ファイルが必要です (init を参照)。\n"},
     {"check",
      "使い方: tovek-cli [--dir DIR] check\n"
@@ -210,7 +215,9 @@ int Export(TAccountCore& core, const std::string& file) {
 
 int Import(TAccountCore& core, const std::string& file) {
   core.LoadKeys(TKeyMode::LoadOnly);
-  core.ImportCsv(platform::FromUtf8(file));
+  // The import replaces the book whatever the vault holds now, so there is nothing to
+  // compare with; it still writes under the lock, one writer at a time.
+  core.ImportCsv(platform::FromUtf8(file), TSaveMode::Overwrite);
   Out(std::to_string(core.IDRec.EntryCount()) + " 件をインポートし、" +
       platform::ToUtf8(core.VaultPath()) + " に保存しました\n");
   return 0;
@@ -236,7 +243,7 @@ int Check(TAccountCore& core) {
                                      {core.PublicKeyPath(), core.PrivateKeyPath()}));
   }
   Out(u"鍵ペア: OK\n");
-  const bool hasVault = platform::FileExists(core.VaultPath());
+  const bool hasVault = platform::FileStatus(core.VaultPath()).Kind != platform::TFileKind::Missing;
   core.OpenBook();
   if (hasVault) {
     Out(u"保管ファイル: OK (" + core.VaultPath() + u")\n");
@@ -249,7 +256,7 @@ int Check(TAccountCore& core) {
 
 int Init(TAccountCore& core) {
   for (const auto& path : {core.PublicKeyPath(), core.PrivateKeyPath(), core.VaultPath()}) {
-    if (platform::FileExists(path) || platform::DirectoryExists(path)) {
+    if (platform::FileStatus(path).Kind != platform::TFileKind::Missing) {
       throw Exception(platform::Format(
           u"\"%s\" がすでにあります。init は空のフォルダーでだけ鍵ペアを作ります。", {path}));
     }
@@ -305,6 +312,7 @@ int Run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::HardenProcess();  // no core file, no attaching: the book is decrypted in memory
   platform::PrepareUtf8Output();
   try {
     return Run(Parse(platform::Utf8Arguments(argc, argv)));

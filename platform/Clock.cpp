@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include <utility>
+
 #include "platform/Native.h"
 
 namespace platform {
@@ -18,6 +20,13 @@ TimeOfDay LocalTimeOfDay() {
 
 void SetClockForTests(std::function<TimeOfDay()> clock) {
   TestClock() = std::move(clock);
+}
+
+TScopedClock::TScopedClock(std::function<TimeOfDay()> clock)
+    : FFormer(std::exchange(TestClock(), std::move(clock))) {}
+
+TScopedClock::~TScopedClock() {
+  TestClock() = std::move(FFormer);
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The fault seam of the file layer, the same on every system.
 #include "platform/Files.h"
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -16,6 +18,13 @@ int detail::InjectedFault(FileStep step) {
 
 void SetFileFaultHook(std::function<int(FileStep)> hook) {
   FaultHook() = std::move(hook);
+}
+
+TScopedFileFaultHook::TScopedFileFaultHook(std::function<int(FileStep)> hook)
+    : FFormer(std::exchange(FaultHook(), std::move(hook))) {}
+
+TScopedFileFaultHook::~TScopedFileFaultHook() {
+  FaultHook() = std::move(FFormer);
 }
 
 }  // namespace platform

@@ -9,67 +9,104 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileStatus.h"
+
 namespace platform {
 
 // Paths are UTF-16 like every string; they reach the system as UTF-8 (POSIX) or
 // UTF-16 (Windows).
 std::filesystem::path NativePath(std::u16string_view path);
+// A path in the system's own string type (std::string on POSIX, std::wstring on
+// Windows), for the routines of this layer that build names beside a file.
+using NativeString = std::filesystem::path::string_type;
 // The UTF-16 text of a path of the system.
 std::u16string PathText(const std::filesystem::path& path);
 
 bool FileExists(std::u16string_view path);  // a regular file (or a link to one)
 bool DirectoryExists(std::u16string_view path);
 
+inline constexpr uint64_t kNoSizeLimit = UINT64_MAX;
+
 struct ReadResult {
   std::vector<uint8_t> bytes;
-  int error = 0;  // errno of the failed step, 0 on success
+  // 0 on success; else the system error of the failed step, a refusal (SysError.h)
+  // for a path that is no regular file, or kErrorFileTooLarge for a file above the
+  // limit.
+  int error = 0;
+  TFileIdentity identity;  // of the file that was read
 };
-ReadResult ReadWholeFile(std::u16string_view path);
 
-// Reads the file at `path` into `buf` if it holds at most `maxSize` bytes.
-struct BoundedRead {
-  int openError = 0;      // the file could not be opened (or is a folder)
-  int readError = 0;      // a read failed
-  bool tooLarge = false;  // more than maxSize bytes
-  size_t count = 0;       // bytes read, when all three above are clear
-};
-// On any failure, and when the file is too large, the bytes already in `buf` are
-// wiped and `count` is 0.
-BoundedRead ReadFileUpTo(std::u16string_view path, uint8_t* buf, size_t maxSize);
+// Reads a regular file whole, symbolic links followed. Anything else (a folder, a
+// FIFO, a device, a dangling link; on Windows also a named pipe or a device such as
+// NUL) is refused before it is read, and so is a file larger than `limit` bytes; a
+// FIFO is never waited on. On error `bytes` is empty.
+ReadResult ReadWholeFile(std::u16string_view path, uint64_t limit = kNoSizeLimit);
 
-// Writes `bytes` to a temporary file beside `path`, checks every write, flushes it
-// to disk, renames it over `path` and flushes the folder. The file is created
-// readable and writable by its owner only. On any failure the temporary file is
-// removed, a former file at `path` stays as it was, and the errno of the failed
-// step is returned; 0 on success.
-int ReplaceFile(std::u16string_view path, const void* bytes, size_t size);
-inline int ReplaceFile(std::u16string_view path, std::string_view bytes) {
-  return ReplaceFile(path, bytes.data(), bytes.size());
+// The same into the caller's buffer: `count` bytes read; kErrorFileTooLarge when the
+// file holds more than `capacity` bytes. After a failure the buffer may hold part of
+// the file.
+int ReadWholeFileInto(std::u16string_view path, uint8_t* buffer, size_t capacity, size_t& count);
+
+// Writes `bytes` to a temporary file beside the file to replace, checks every write,
+// flushes it to disk, renames it over that file and flushes the folder. When `path`
+// is a symbolic link, the file it leads to is replaced and the link stays. The file
+// is created readable and writable by its owner only. A path that leads to anything
+// but a regular file or nothing (a folder, a FIFO, a device, a dangling link) is
+// refused with its refusal error (SysError.h) before anything is written. On any
+// failure the temporary file is removed, a former file stays as it was, and the
+// system error of the failed step is returned; 0 on success, with the identity of the new
+// file in `written` when given.
+int ReplaceFile(std::u16string_view path, const void* bytes, size_t size,
+                TFileIdentity* written = nullptr);
+inline int ReplaceFile(std::u16string_view path, std::string_view bytes,
+                       TFileIdentity* written = nullptr) {
+  return ReplaceFile(path, bytes.data(), bytes.size(), written);
 }
 
 // Test seam: called before each step of ReplaceFile and of CreateNewFile (NewFile.h;
 // Rename stands for its link step); a non-zero result makes that step fail with that
-// errno. Pass an empty function to remove it.
+// error number. Pass an empty function to remove it. Tests use the guard below.
 enum class FileStep { Open, Write, Flush, Rename };
 void SetFileFaultHook(std::function<int(FileStep)> hook);
 
+// While it lives, `hook` is the file fault hook; the former hook comes back when it
+// ends, also when a test throws.
+class TScopedFileFaultHook {
+ public:
+  explicit TScopedFileFaultHook(std::function<int(FileStep)> hook);
+  ~TScopedFileFaultHook();
+  TScopedFileFaultHook(const TScopedFileFaultHook&) = delete;
+  TScopedFileFaultHook& operator=(const TScopedFileFaultHook&) = delete;
+
+ private:
+  std::function<int(FileStep)> FFormer;
+};
+
 namespace detail {
 
-// The result of the fault hook for `step`: 0, or the error the step is to fail with.
+// The fault the test seam asks for at `step`; 0 when none.
 int InjectedFault(FileStep step);
 
 // Moves the finished temporary file `temp` to `target` (native paths); returns 0 or
-// the errno of the failure, leaving `temp` to the caller then.
-using TempFilePlacer =
-    std::function<int(const std::filesystem::path& temp, const std::filesystem::path& target)>;
+// the error of the failure, leaving `temp` to the caller then.
+using TempFilePlacer = std::function<int(const NativeString& temp, const NativeString& target)>;
 
-// The common road of ReplaceFile and CreateNewFile: writes `bytes` to a new
-// temporary file beside `path` (its name ends with `tempSuffix`; owner-only, every
-// write checked, flushed to disk, closed), lets `place` move it to `path` and then
-// flushes the folder. On any failure the temporary file is removed and the errno of
-// the failed step is returned; 0 on success.
-int WriteViaTempFile(std::u16string_view path, const void* bytes, size_t size,
-                     const char* tempSuffix, const TempFilePlacer& place);
+// Writes `bytes` to a new temporary file beside `target` (a native path; the temporary
+// name is `target` + "." + 12 hex digits + `tempSuffix`), owner-only, every write
+// checked, flushed to disk and closed. Returns 0 and sets `temp`, or the error of the
+// failed step with nothing left behind. `written` receives the file's identity.
+int WriteTempFile(const NativeString& target, const void* bytes, size_t size,
+                  const char* tempSuffix, NativeString& temp, TFileIdentity* written = nullptr);
+
+// Flushes the folder of a native path to disk (after a rename into it).
+void FlushFolderOf(const NativeString& path);
+
+// The common road of ReplaceFile and CreateNewFile: WriteTempFile, then `place` moves
+// it to `target` and the folder is flushed. On any failure the temporary file is
+// removed and the error of the failed step is returned; 0 on success.
+int WriteViaTempFile(const NativeString& target, const void* bytes, size_t size,
+                     const char* tempSuffix, const TempFilePlacer& place,
+                     TFileIdentity* written = nullptr);
 
 }  // namespace detail
 

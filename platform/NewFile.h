@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -12,6 +13,15 @@ namespace platform {
 // then left untouched), or the errno of the failed step. No partial file is ever left
 // at `path`, and the temporary file is always removed.
 int CreateNewFile(std::u16string_view path, const void* bytes, size_t size);
+
+// The two halves of CreateNewFile, for files that must appear together:
+// WriteNewFileTemp writes the finished temporary file "<path>.<12 hex digits>.new"
+// (nothing is left behind on failure) and names it in `temp`; PlaceNewFile then moves
+// it to `path` only if nothing exists there (EEXIST otherwise, `path` untouched) and
+// flushes the folder. A temporary file that could not be placed stays for the caller.
+int WriteNewFileTemp(std::u16string_view path, const void* bytes, size_t size,
+                     std::u16string& temp);
+int PlaceNewFile(std::u16string_view temp, std::u16string_view path);
 
 }  // namespace platform
 

@@ -1,5 +1,7 @@
 #include "platform/ProgramFolder.h"
 
+#include <utility>
+
 #include "platform/Paths.h"
 
 namespace platform {
@@ -20,6 +22,13 @@ std::u16string ProgramFolder() {
 
 void SetProgramFolderForTests(std::u16string folder) {
   TestFolder() = std::move(folder);
+}
+
+TScopedProgramFolder::TScopedProgramFolder(std::u16string folder)
+    : FFormer(std::exchange(TestFolder(), std::move(folder))) {}
+
+TScopedProgramFolder::~TScopedProgramFolder() {
+  TestFolder() = std::move(FFormer);
 }
 
 }  // namespace platform

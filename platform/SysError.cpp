@@ -5,6 +5,22 @@
 namespace platform {
 
 std::u16string SysErrorMessage(int os_error) {
+  switch (os_error) {
+    case kErrIsFolder:
+      return u"ファイルではなくフォルダーです。";
+    case kErrIsFifo:
+      return u"通常のファイルではなく名前付きパイプ (FIFO) です。";
+    case kErrIsDevice:
+      return u"通常のファイルではなくデバイスです。";
+    case kErrIsSocket:
+      return u"通常のファイルではなくソケットです。";
+    case kErrNotRegular:
+      return u"通常のファイルではありません。";
+    case kErrDanglingLink:
+      return u"シンボリック リンクのリンク先がありません。";
+    default:
+      break;
+  }
   switch (KindOfError(os_error)) {
     case ErrorKind::FileNotFound:
       return u"指定されたファイルが見つかりません。";
@@ -26,6 +42,8 @@ std::u16string SysErrorMessage(int os_error) {
       return u"システムはファイルを開くことができません。";
     case ErrorKind::OutOfMemory:
       return u"このコマンドを実行するための十分な記憶域がありません。";
+    case ErrorKind::FileTooLarge:
+      return u"ファイルが大きすぎます。";
     case ErrorKind::Other:
       break;
   }

@@ -7,6 +7,18 @@
 
 namespace platform {
 
+// Reasons of the program's own for refusing a path before reading or writing it,
+// numbered beside the system's error numbers and given texts like theirs. The same
+// numbers on every system: far above any errno, and with bit 29 set, which Windows
+// keeps for error codes of applications. A file larger than a reader allows is
+// refused with kErrorFileTooLarge.
+inline constexpr int kErrIsFolder = 0x20000001;      // a directory
+inline constexpr int kErrIsFifo = 0x20000002;        // a named pipe
+inline constexpr int kErrIsDevice = 0x20000003;      // a character or block device
+inline constexpr int kErrIsSocket = 0x20000004;      // a socket
+inline constexpr int kErrNotRegular = 0x20000005;    // anything else that is no regular file
+inline constexpr int kErrDanglingLink = 0x20000006;  // a symbolic link to nothing
+
 // The reason as the system states it, e.g. for a missing file
 // "指定されたファイルが見つかりません。".
 std::u16string SysErrorMessage(int os_error);
@@ -16,13 +28,17 @@ std::u16string SysErrorMessage(int os_error);
 std::u16string InOutErrorText(int os_error);
 
 // The system's numbers for the errors that the program raises itself or that tests
-// provoke (ENOENT, EACCES, ENOSPC, EEXIST, EIO, ESPIPE on POSIX systems).
+// provoke (ENOENT, EACCES, ENOSPC, EEXIST, EIO, ESPIPE, EFBIG, EWOULDBLOCK, ELOOP on
+// POSIX systems).
 extern const int kErrorFileNotFound;
 extern const int kErrorAccessDenied;
 extern const int kErrorDiskFull;
 extern const int kErrorFileExists;
 extern const int kErrorIo;
 extern const int kErrorSeek;
+extern const int kErrorFileTooLarge;  // a file above a reader's limit
+extern const int kErrorLocked;        // a lock that another holder has
+extern const int kErrorTooManyLinks;  // a chain of symbolic links that does not end
 
 // The causes that have a text of their own.
 enum class ErrorKind {
@@ -36,6 +52,7 @@ enum class ErrorKind {
   DeviceError,
   TooManyOpenFiles,
   OutOfMemory,
+  FileTooLarge,
   Other,
 };
 

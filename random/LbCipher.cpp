@@ -124,6 +124,8 @@ void InitMD5(TMD5Context& Context) {
 }
 
 void UpdateMD5(TMD5Context& Context, const void* Buf, size_t BufSize) {
+  // Nothing to add: a null Buf with no bytes must not reach memcpy below.
+  if (BufSize == 0) return;
   auto* p = static_cast<const uint8_t*>(Buf);
   size_t have = static_cast<size_t>(Context.Count % 64);
   Context.Count += BufSize;
@@ -155,7 +157,7 @@ void FinalizeMD5(TMD5Context& Context, TMD5Digest& Digest) {
   StoreLE32(Context.Buffer + 60, uint32_t(bits >> 32));
   Transform(Context.State, Context.Buffer);
   for (int i = 0; i < 4; ++i) StoreLE32(Digest.data() + 4 * i, Context.State[i]);
-  platform::SecureWipe(&Context, sizeof Context);
+  platform::Wipe(&Context, sizeof Context);
 }
 
 TMD5Digest HashMD5(const void* Buf, size_t BufSize) {

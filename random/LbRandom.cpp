@@ -55,13 +55,19 @@ TLbRandomGenerator::TLbRandomGenerator() {
 }
 
 TLbRandomGenerator::~TLbRandomGenerator() {
-  // SecureWipe: plain stores in a destructor may be dropped as dead.
-  platform::SecureWipe(&RandCount, sizeof RandCount);
-  platform::SecureWipe(Seed.data(), Seed.size());
+  // Wipe: plain stores in a destructor may be dropped as dead.
+  platform::Wipe(&RandCount, sizeof RandCount);
+  platform::Wipe(Seed.data(), Seed.size());
 }
 
 void TLbRandomGenerator::UseOsEntropyForTests(bool use) {
   gUseOsEntropy.store(use);
+}
+
+TScopedOsEntropy::TScopedOsEntropy(bool use) : FFormer(gUseOsEntropy.exchange(use)) {}
+
+TScopedOsEntropy::~TScopedOsEntropy() {
+  gUseOsEntropy.store(FFormer);
 }
 
 void TLbRandomGenerator::DeriveSeed() {
@@ -85,7 +91,7 @@ void TLbRandomGenerator::DeriveSeed() {
     UpdateMD5(context, material, materialLen);
     FinalizeMD5(context, Seed);
   }
-  platform::SecureWipe(material, sizeof material);
+  platform::Wipe(material, sizeof material);
 }
 
 void TLbRandomGenerator::RandomBytes(void* buff, uint32_t len) {
@@ -104,7 +110,7 @@ void TLbRandomGenerator::RandomBytes(void* buff, uint32_t len) {
     const uint32_t take = len - produced < 16 ? len - produced : 16;
     std::memcpy(out + produced, block.data(), take);
     produced += take;
-    platform::SecureWipe(block.data(), block.size());
+    platform::Wipe(block.data(), block.size());
   }
-  platform::SecureWipe(message, sizeof message);
+  platform::Wipe(message, sizeof message);
 }

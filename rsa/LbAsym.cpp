@@ -8,6 +8,7 @@
 #include "bigint/LbBigInt.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Wipe.h"
 #include "rsa/LbProc.h"
 
 namespace {
@@ -18,14 +19,9 @@ namespace {
 
 constexpr uint8_t kIntegerTag = 0x02;
 
-// The record's working buffer, zero-filled when made and when left.
-class TRecordBuffer {
- public:
-  TRecordBuffer() { Bytes.fill(0); }
-  ~TRecordBuffer() { SecureZero(Bytes.data(), Bytes.size()); }
-  TRecordBuffer(const TRecordBuffer&) = delete;
-  TRecordBuffer& operator=(const TRecordBuffer&) = delete;
-  std::array<uint8_t, cLbKeyRecordBufSize> Bytes;
+// The record's working buffer, zero-filled when made and wiped when left.
+struct TRecordBuffer {
+  platform::TWipedBuffer Bytes{cLbKeyRecordBufSize};
 };
 
 }  // namespace
@@ -50,7 +46,7 @@ void TLbAsymmetricKey::CheckNoPassphrase() const {
     throw ECipherException("Key records protected by a passphrase are not supported");
 }
 
-std::vector<uint8_t> TLbAsymmetricKey::PassphraseBytes() const {
+platform::TWipedBuffer TLbAsymmetricKey::PassphraseBytes() const {
   return FEncoding->GetBytes(FPassphrase);
 }
 
@@ -126,6 +122,8 @@ uint32_t TLbAsymmetricKey::ReadLength(TReadCursor& C) {
   SkipByte(C);
   if ((*first & 0x80) == 0) return *first;
   const int n = *first & 0x7F;
+  // Four bytes hold every length a record can have; more would overflow the count.
+  if (n > 4) InvalidAsymmetricKey();
   uint32_t length = 0;
   for (int i = 0; i < n; ++i) {
     const uint8_t* b = C.Pos;

@@ -79,7 +79,7 @@ class TLbAsymmetricKey {
   // element length.
   static int WriteHeader(uint8_t Tag, uint8_t* Content, int ContentLength);
   static void WriteIntegerElement(TWriteCursor& C, TLbBigInt& Number);
-  std::vector<uint8_t> PassphraseBytes() const;
+  platform::TWipedBuffer PassphraseBytes() const;
 
  private:
   void LoadFromBytes(const uint8_t* Bytes, size_t Count);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Exception.h"
-#include "rsa/LbProc.h"
+#include "platform/Wipe.h"
 
 TLBBaseComponent::TLBBaseComponent(TLBBase* AOwner)
     : TLBBase(AOwner), FEncoding(&TEncoding::ANSI()) {}
@@ -16,15 +16,23 @@ std::u16string TLBBaseComponent::GetVersion() const {
 
 void TLBBaseComponent::SetVersionValue(std::u16string_view) {}
 
-std::vector<uint8_t> TLBBaseComponent::TextToBytes(std::u16string_view Text) const {
+platform::TWipedBuffer TLBBaseComponent::TextToBytes(std::u16string_view Text) const {
   return FEncoding->GetBytes(Text);
 }
 
-std::u16string TLBBaseComponent::BytesToText(const std::vector<uint8_t>& Bytes) const {
+std::u16string TLBBaseComponent::BytesToText(std::span<const uint8_t> Bytes) const {
   return FEncoding->GetString(Bytes);
 }
 
 namespace {
+
+// Memory streams whose blocks are wiped when released: one side is plain text.
+using TWipedString =
+    std::basic_string<char, std::char_traits<char>, platform::TWipeAllocator<char>>;
+using TWipedInStream =
+    std::basic_istringstream<char, std::char_traits<char>, platform::TWipeAllocator<char>>;
+using TWipedOutStream =
+    std::basic_ostringstream<char, std::char_traits<char>, platform::TWipeAllocator<char>>;
 
 // Runs one of the stream operations over memory and copies the result into the
 // caller's area when it fits.
@@ -32,23 +40,12 @@ template <typename Op>
 uint32_t TransformBuffer(Op op, const void* InBuf, int32_t InBufSize, void* OutBuf,
                          uint32_t OutBufSize) {
   if (InBufSize < 0) throw EArgumentOutOfRangeException();
-  std::string in(static_cast<size_t>(InBufSize), '\0');
+  TWipedString in(static_cast<size_t>(InBufSize), '\0');
   if (InBufSize > 0) std::memcpy(in.data(), InBuf, static_cast<size_t>(InBufSize));
-  std::istringstream in_stream(std::move(in));
-  std::ostringstream out_stream;
-  std::string out;
-  try {
-    op(in_stream, out_stream);
-    out = std::move(out_stream).str();
-  } catch (...) {
-    std::string rest = std::move(out_stream).str();
-    SecureZero(rest.data(), rest.size());
-    throw;
-  }
-  struct Wipe {
-    std::string& s;
-    ~Wipe() { SecureZero(s.data(), s.size()); }
-  } wipe{out};
+  TWipedInStream in_stream(std::move(in));
+  TWipedOutStream out_stream;
+  op(in_stream, out_stream);
+  const TWipedString out = std::move(out_stream).str();
   if (out.size() > OutBufSize) throw Exception("Output buffer too small");
   if (!out.empty()) std::memcpy(OutBuf, out.data(), out.size());
   return static_cast<uint32_t>(out.size());

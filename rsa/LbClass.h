@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,8 @@ class TLBBaseComponent : public TLBBase {
   std::u16string GetVersion() const;
   void SetVersionValue(std::u16string_view Value);  // ignored
 
-  std::vector<uint8_t> TextToBytes(std::u16string_view Text) const;
-  std::u16string BytesToText(const std::vector<uint8_t>& Bytes) const;
+  platform::TWipedBuffer TextToBytes(std::u16string_view Text) const;
+  std::u16string BytesToText(std::span<const uint8_t> Bytes) const;
 
  private:
   const TEncoding* FEncoding;

@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/SysError.h"
+#include "platform/Wipe.h"
 
 uint64_t StreamRemaining(std::istream& aStream) {
   aStream.clear();
@@ -41,16 +42,11 @@ void WriteStream(std::ostream& aStream, const void* Buf, size_t Count) {
   if (!aStream) throw EInOutError(platform::kErrorIo);
 }
 
-void SecureZero(void* Buf, size_t Count) {
-  if (Count == 0) return;
-  volatile auto* p = static_cast<volatile uint8_t*>(Buf);
-  for (size_t i = 0; i < Count; ++i) p[i] = 0;
-}
-
 bool ReadFileUpTo(std::u16string_view aFileName, uint8_t* Buf, size_t MaxSize, size_t& Count) {
-  const platform::BoundedRead r = platform::ReadFileUpTo(aFileName, Buf, MaxSize);
-  Count = r.count;
-  if (r.openError != 0) throw EFOpenError(aFileName, r.openError);
-  if (r.readError != 0) throw EInOutError(r.readError);
-  return !r.tooLarge;
+  const int err = platform::ReadWholeFileInto(aFileName, Buf, MaxSize, Count);
+  if (err == 0) return true;
+  platform::Wipe(Buf, MaxSize);
+  Count = 0;
+  if (err == platform::kErrorFileTooLarge) return false;
+  throw EFOpenError(aFileName, err);
 }

@@ -18,10 +18,7 @@ size_t ReadStream(std::istream& aStream, void* Buf, size_t Count);
 // Writes Count bytes; raises EInOutError when the stream refuses them.
 void WriteStream(std::ostream& aStream, const void* Buf, size_t Count);
 
-// Zero-fills memory in a way the compiler does not drop.
-void SecureZero(void* Buf, size_t Count);
-
-// Reads the whole of a file into Buf (MaxSize bytes) and sets Count; returns false,
-// without filling Buf, for a file larger than MaxSize. Opening fails with EFOpenError,
-// reading with EInOutError.
+// Reads the whole of a regular file into Buf (MaxSize bytes) and sets Count; returns
+// false, with Buf zero-filled, for a file larger than MaxSize. Anything but a regular
+// file, and a failure to open or read it, raises EFOpenError naming the file.
 bool ReadFileUpTo(std::u16string_view aFileName, uint8_t* Buf, size_t MaxSize, size_t& Count);

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/OsRandom.h"
 #include "platform/SysError.h"
+#include "platform/Wipe.h"
 #include "rsa/LbProc.h"
 
 namespace {
@@ -30,12 +31,10 @@ int PlainBlockSize(TLbAsymKeySize Size) {
   return cRSAPlainBlockSize[Size];
 }
 
-// Zero-fills a block buffer when it goes out of scope.
-template <size_t N>
-struct TWipedBlock {
-  std::array<uint8_t, N> Bytes{};
-  ~TWipedBlock() { SecureZero(Bytes.data(), Bytes.size()); }
-};
+// A block buffer, zero-filled when made and wiped when it goes out of scope.
+platform::TWipedBuffer NewBlock() {
+  return platform::TWipedBuffer(kMaxBlock);
+}
 
 }  // namespace
 
@@ -78,9 +77,9 @@ void TLbRSAKey::SetExponentAsString(std::u16string_view Value) {
 
 void TLbRSAKey::SetNumberFromHex(TLbBigInt& Number, std::u16string_view Value) {
   const int k = KeyBytes(KeySize());
-  TWipedBlock<kMaxBlock> buf;
-  (void)HexTextToBytes(Value, buf.Bytes.data(), k);
-  Number.CopyBuffer(buf.Bytes.data(), k);
+  platform::TWipedBuffer buf = NewBlock();
+  (void)HexTextToBytes(Value, buf.data(), k);
+  Number.CopyBuffer(buf.data(), k);
   Number.Trim();
 }
 
@@ -175,9 +174,8 @@ void UnpadBlock(TLbBigInt& Block) {
   int z = l - 2;
   while (z >= 0 && bytes[z] != 0x00) --z;
   if (z < 0) throw Exception("RSA decoding error: Invalid block format");
-  TWipedBlock<kMaxBlock> message;
-  std::memcpy(message.Bytes.data(), bytes, static_cast<size_t>(z));
-  Block.CopyBuffer(message.Bytes.data(), z);
+  platform::TWipedBuffer message(bytes, static_cast<size_t>(z));
+  Block.CopyBuffer(message.data(), z);
 }
 
 void ApplyKey(TLbBigInt& Block, const TLbRSAKey& Key, bool Pad) {
@@ -238,28 +236,28 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
     throw Exception("RSA decoding error: Block too small");
   const uint64_t blocks = InSize == 0 ? 1 : (InSize + in_len - 1) / in_len;
 
-  TWipedBlock<kMaxBlock> in;
-  TWipedBlock<kMaxBlock> out;
+  platform::TWipedBuffer in = NewBlock();
+  platform::TWipedBuffer out = NewBlock();
   for (uint64_t i = 0; i + 1 < blocks; ++i) {
-    if (Read(in.Bytes.data(), in_len) != in_len) throw EInOutError(platform::kErrorIo);
-    out.Bytes.fill(0);
+    if (Read(in.data(), in_len) != in_len) throw EInOutError(platform::kErrorIo);
+    std::fill(out.begin(), out.end(), 0);
     if (Encrypt)
-      EncryptOneBlock(Key, in.Bytes.data(), out.Bytes.data(), static_cast<int>(in_len));
+      EncryptOneBlock(Key, in.data(), out.data(), static_cast<int>(in_len));
     else
-      DecryptOneBlock(Key, in.Bytes.data(), out.Bytes.data());
-    Write(out.Bytes.data(), out_len);
+      DecryptOneBlock(Key, in.data(), out.data());
+    Write(out.data(), out_len);
   }
-  in.Bytes.fill(0);
-  out.Bytes.fill(0);
-  const size_t r = Read(in.Bytes.data(), in_len);
+  std::fill(in.begin(), in.end(), 0);
+  std::fill(out.begin(), out.end(), 0);
+  const size_t r = Read(in.data(), in_len);
   int written;
   if (Encrypt) {
-    written = EncryptOneBlock(Key, in.Bytes.data(), out.Bytes.data(), static_cast<int>(r));
+    written = EncryptOneBlock(Key, in.data(), out.data(), static_cast<int>(r));
   } else {
     if (r != in_len) throw EInOutError(platform::kErrorIo);
-    written = DecryptOneBlock(Key, in.Bytes.data(), out.Bytes.data());
+    written = DecryptOneBlock(Key, in.data(), out.data());
   }
-  Write(out.Bytes.data(), static_cast<size_t>(written));
+  Write(out.data(), static_cast<size_t>(written));
 }
 
 }  // namespace
@@ -272,9 +270,9 @@ void TransformStream(std::istream& InStream, std::ostream& OutStream, const TLbR
       [&](const uint8_t* buf, size_t n) { WriteStream(OutStream, buf, n); }, Key, Encrypt);
 }
 
-std::vector<uint8_t> TransformBytes(const uint8_t* In, size_t Count, const TLbRSAKey& Key,
-                                    bool Encrypt) {
-  std::vector<uint8_t> out;
+platform::TWipedBuffer TransformBytes(const uint8_t* In, size_t Count, const TLbRSAKey& Key,
+                                      bool Encrypt) {
+  platform::TWipedBuffer out;
   const int plain = PlainBlockSize(Key.KeySize());
   const int cipher = CipherBlockSize(Key.KeySize());
   const size_t blocks = Count == 0 ? 1 : (Count + plain - 1) / plain;
@@ -288,7 +286,7 @@ std::vector<uint8_t> TransformBytes(const uint8_t* In, size_t Count, const TLbRS
         pos += take;
         return take;
       },
-      [&](const uint8_t* buf, size_t n) { out.insert(out.end(), buf, buf + n); }, Key, Encrypt);
+      [&](const uint8_t* buf, size_t n) { out.append(buf, n); }, Key, Encrypt);
   return out;
 }
 
@@ -296,25 +294,24 @@ void TransformFile(std::u16string_view InFile, std::u16string_view OutFile, cons
                    bool Encrypt) {
   platform::ReadResult in = platform::ReadWholeFile(InFile);
   if (in.error != 0) throw EFOpenError(InFile, in.error);
-  std::vector<uint8_t> out;
+  platform::TWipedBuffer out;
   try {
     out = TransformBytes(in.bytes.data(), in.bytes.size(), Key, Encrypt);
   } catch (...) {
-    SecureZero(in.bytes.data(), in.bytes.size());
+    platform::Wipe(in.bytes.data(), in.bytes.size());
     throw;
   }
-  SecureZero(in.bytes.data(), in.bytes.size());
+  platform::Wipe(in.bytes.data(), in.bytes.size());
   const int err = platform::ReplaceFile(OutFile, out.data(), out.size());
-  SecureZero(out.data(), out.size());
   if (err != 0) throw EFCreateError(OutFile, err);
 }
 
-std::vector<uint8_t> TransformArmoured(const std::vector<uint8_t>& In, const TLbRSAKey& Key,
-                                       bool Encrypt) {
+platform::TWipedBuffer TransformArmoured(std::span<const uint8_t> In, const TLbRSAKey& Key,
+                                         bool Encrypt) {
   if (Encrypt) {
-    const std::vector<uint8_t> cipher = TransformBytes(In.data(), In.size(), Key, true);
+    const platform::TWipedBuffer cipher = TransformBytes(In.data(), In.size(), Key, true);
     const std::string armour = EncodeBase64(cipher.data(), cipher.size());
-    return std::vector<uint8_t>(armour.begin(), armour.end());
+    return platform::TWipedBuffer(armour.data(), armour.size());
   }
   const std::vector<uint8_t> cipher =
       DecodeBase64(std::string_view(reinterpret_cast<const char*>(In.data()), In.size()));
@@ -340,10 +337,9 @@ void TLbRSA::DecryptStream(std::istream& InStream, std::ostream& OutStream) {
 }
 
 std::u16string TLbRSA::DecryptString(const std::u16string& InString) {
-  std::vector<uint8_t> plain = TransformArmoured(TextToBytes(InString), *FPrivateKey, false);
-  std::u16string text = BytesToText(plain);
-  SecureZero(plain.data(), plain.size());
-  return text;
+  const platform::TWipedBuffer plain =
+      TransformArmoured(TextToBytes(InString), *FPrivateKey, false);
+  return BytesToText(plain);
 }
 
 void TLbRSA::EncryptFile(std::u16string_view InFile, std::u16string_view OutFile) {
@@ -355,15 +351,7 @@ void TLbRSA::EncryptStream(std::istream& InStream, std::ostream& OutStream) {
 }
 
 std::u16string TLbRSA::EncryptString(const std::u16string& InString) {
-  std::vector<uint8_t> plain = TextToBytes(InString);
-  std::vector<uint8_t> armour;
-  try {
-    armour = TransformArmoured(plain, *FPublicKey, true);
-  } catch (...) {
-    SecureZero(plain.data(), plain.size());
-    throw;
-  }
-  SecureZero(plain.data(), plain.size());
+  const platform::TWipedBuffer armour = TransformArmoured(TextToBytes(InString), *FPublicKey, true);
   return BytesToText(armour);
 }
 

@@ -69,15 +69,15 @@ int DecryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf)
 void TransformStream(std::istream& InStream, std::ostream& OutStream, const TLbRSAKey& Key,
                      bool Encrypt);
 // The same on byte strings.
-std::vector<uint8_t> TransformBytes(const uint8_t* In, size_t Count, const TLbRSAKey& Key,
-                                    bool Encrypt);
+platform::TWipedBuffer TransformBytes(const uint8_t* In, size_t Count, const TLbRSAKey& Key,
+                                      bool Encrypt);
 // A file into another; the output file is replaced as a whole (owner-only) once the
 // transformation has succeeded, and left untouched when it fails.
 void TransformFile(std::u16string_view InFile, std::u16string_view OutFile, const TLbRSAKey& Key,
                    bool Encrypt);
 // Bytes to Base64 armour of their cipher text (Encrypt), or armour back to bytes.
-std::vector<uint8_t> TransformArmoured(const std::vector<uint8_t>& In, const TLbRSAKey& Key,
-                                       bool Encrypt);
+platform::TWipedBuffer TransformArmoured(std::span<const uint8_t> In, const TLbRSAKey& Key,
+                                         bool Encrypt);
 
 // The RSA cipher component. Encryption uses PublicKey, decryption PrivateKey.
 class TLbRSA : public TLbAsymmetricCipher {

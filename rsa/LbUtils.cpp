@@ -15,11 +15,16 @@ namespace {
 // and most texts consist of them only), so such texts are copied unit by unit.
 class TAnsiEncoding final : public TEncoding {
  public:
-  std::vector<uint8_t> GetBytes(std::u16string_view Text) const override {
-    if (std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x80; }))
-      return std::vector<uint8_t>(Text.begin(), Text.end());
-    const std::string bytes = platform::UnicodeToAnsi(Text);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  platform::TWipedBuffer GetBytes(std::u16string_view Text) const override {
+    if (std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x80; })) {
+      platform::TWipedBuffer bytes(Text.size());
+      std::copy(Text.begin(), Text.end(), bytes.begin());
+      return bytes;
+    }
+    std::string converted = platform::UnicodeToAnsi(Text);
+    platform::TWipedBuffer bytes(converted.data(), converted.size());
+    platform::Wipe(converted.data(), converted.size());
+    return bytes;
   }
   std::u16string GetString(const uint8_t* Bytes, size_t Count) const override {
     if (std::all_of(Bytes, Bytes + Count, [](uint8_t b) { return b < 0x80; }))

@@ -3,17 +3,21 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Wipe.h"
 
 // The conversion between strings and bytes used by the cipher component and the keys.
 class TEncoding {
  public:
   virtual ~TEncoding() = default;
-  virtual std::vector<uint8_t> GetBytes(std::u16string_view Text) const = 0;
+  // The bytes may be a secret (a plain text, a passphrase): they are wiped when dropped.
+  virtual platform::TWipedBuffer GetBytes(std::u16string_view Text) const = 0;
   virtual std::u16string GetString(const uint8_t* Bytes, size_t Count) const = 0;
-  std::u16string GetString(const std::vector<uint8_t>& Bytes) const {
+  std::u16string GetString(std::span<const uint8_t> Bytes) const {
     return GetString(Bytes.data(), Bytes.size());
   }
 

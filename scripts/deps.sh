@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libssl-dev
   xvfb xauth openbox wmctrl x11-utils xdotool imagemagick
   fontconfig fonts-wine fonts-ipafont-gothic
+  qt6-translations-l10n desktop-file-utils librsvg2-bin
 )
 if [ "${1:-}" = windows ]; then
   PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64)

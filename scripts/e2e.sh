@@ -2,7 +2,10 @@
 # End-to-end run of the real program under Xvfb with a small window manager:
 #   1. first start in an empty folder makes TOVEK.Pub and TOVEK.Pri, closing writes TOVEK.ini;
 #   2. a vault made by `tovek-cli import` opens without an error box, and the book is intact;
-#   3. a vault under another key pair shows the error box and the window still opens.
+#   3. a vault under another key pair shows the error box over the window, which then opens;
+#   4. window placement: the designed position is the frame's outer corner, a placement
+#      read from TOVEK.ini comes back exactly (also with TOP ticked), and one outside
+#      the screen comes onto it.
 # Usage: scripts/e2e.sh BUILD_DIR   (e.g. build)
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
@@ -25,6 +28,22 @@ wait_for() {  # wait_for SECONDS COMMAND...: polls until COMMAND succeeds
   until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done
 }
 any_window() { [ -n "$(windows)" ]; }
+# geometry ID: "X Y W H" of the window's client area, and frame ID: "X Y" of its frame's
+# outer corner (client position less the frame extents the window manager reports).
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+}
+frame() {
+  local x y w h l r t b
+  read -r x y w h < <(geometry "$1")
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  echo "$((x - l)) $((y - t))"
+}
+window_id() {  # window_id SIZE: the id of the TOVEK window of that size
+  wmctrl -lG | awk -v s="$1" '$8 == "TOVEK" && $5 "x" $6 == s { print $1; exit }'
+}
+placement() { grep -aE '^Info\.' "$1/TOVEK.ini" | tr -d '\r' | tr '\n' ' '; }
 start() {  # start FOLDER: runs the folder's copy from another current directory
   (cd / && exec "$1/TOVEK" >"$1/stdout.log" 2>&1) &
   APP=$!
@@ -46,6 +65,8 @@ sleep 0.5
 [ -s "$A/TOVEK.Pub" ] && [ -s "$A/TOVEK.Pri" ] || fail "key files not made"
 [ ! -e "$A/TOVEK.dic" ] || fail "a vault was written at first start"
 [ ! -e "$A/TOVEK.ini" ] || fail "settings written before close"
+[ "$(frame "$(window_id 410x446)")" = "16 0" ] ||
+  fail "the frame is not at the designed position 16,0: $(frame "$(window_id 410x446)")"
 close_and_wait
 grep -q '^\[Form\]' "$A/TOVEK.ini" && grep -q '^\[Char\]' "$A/TOVEK.ini" || fail "TOVEK.ini not written"
 echo "   key files and TOVEK.ini written"
@@ -79,7 +100,38 @@ start "$C"
 wait_for 30 any_window || fail "no window"
 sleep 0.5
 ! main_window || fail "the main window opened without an error box"
+# The box opens over the window that is about to open (frame at 16,0, 410x446 inside).
+read -r bx by bw bh < <(geometry "$(wmctrl -lG | awk '$8 == "TOVEK" { print $1; exit }')")
+cx=$((bx + bw / 2)); cy=$((by + bh / 2))
+[ $cx -gt 16 ] && [ $cx -lt 430 ] && [ $cy -gt 0 ] && [ $cy -lt 470 ] ||
+  fail "the error box is not over the window: centre $cx,$cy"
 wmctrl -c TOVEK  # dismisses the error box; then the window opens with the state reached
 wait_for 10 main_window || fail "the window did not open after the error box"
 close_and_wait
+
+echo "== e2e 4: placement"
+D="$WORK/fourth"; mkdir "$D"; cp "$TOVEK" "$D/"; cp "$A/TOVEK.Pub" "$A/TOVEK.Pri" "$D/"
+for top in 0 1; do
+  printf '[Form]\r\nInfo.Flags=0\r\nInfo.Show=1\r\nInfo.MaxX=-1\r\nInfo.MaxY=-1\r\nInfo.X=201\r\nInfo.Y=151\r\nInfo.XSize=731\r\nInfo.YSize=697\r\n[Top]\r\ncheck=%s\r\n' "$top" >"$D/TOVEK.ini"
+  want=$(placement "$D")
+  for round in 1 2; do
+    start "$D"
+    wait_for 30 any_window || fail "no window"
+    sleep 0.5
+    [ "$(geometry "$(window_id 530x546)")" = "201 151 530 546" ] ||
+      fail "TOP=$top, start $round: window at $(geometry "$(window_id 530x546)"), not 201 151 530 546"
+    close_and_wait
+    [ "$(placement "$D")" = "$want" ] || fail "TOP=$top, start $round: placement $(placement "$D"), not $want"
+  done
+done
+echo "   a placement read from TOVEK.ini comes back exactly, with and without TOP"
+printf '[Form]\r\nInfo.X=5000\r\nInfo.Y=5000\r\nInfo.XSize=5410\r\nInfo.YSize=5446\r\n' >"$D/TOVEK.ini"
+start "$D"
+wait_for 30 any_window || fail "no window"
+sleep 0.5
+read -r x y w h < <(geometry "$(window_id 410x446)")
+[ $x -ge 0 ] && [ $y -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] ||
+  fail "a placement outside the screen stayed outside: $x $y ${w}x$h"
+close_and_wait
+echo "   a placement outside the screen came onto it"
 echo "e2e: passed in $((SECONDS - T0)) s"

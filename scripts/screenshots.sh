@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Screenshots of the window with a few entries at 100 % and 200 % (Qt's scale factor 2,
-# as on a 192 dpi screen), taken under Xvfb: docs/window-100.png and docs/window-200.png.
+# Screenshots of the window with a few entries, taken under Xvfb with openbox:
+#   docs/window-100.png  as the window starts (100 %);
+#   docs/window-200.png  after choosing "200%" in the scale box on the settings tab, as
+#                        a user does (the window rescales itself; no QT_SCALE_FACTOR).
 # Usage: scripts/screenshots.sh BUILD_DIR
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,8 +16,13 @@ cp "$BUILD/bin/TOVEK" "$BUILD/bin/tovek-cli" "$WORK/"
   "社内システム,rin,pw-4,,内線 1234,"  "Wi-Fi,home-ap,pw-5,,,"; } > "$WORK/book.csv"
 "$WORK/tovek-cli" import "$WORK/book.csv" >/dev/null
 
-shot() {  # shot SCALE_FACTOR FILE
-  (cd / && QT_SCALE_FACTOR=$1 exec "$WORK/TOVEK" >/dev/null 2>&1) &
+click() {  # click WINDOW X Y: a left click at design coordinates times the current scale
+  xdotool mousemove --window "$1" $(($2 * SCALE)) $(($3 * SCALE)) click 1
+  sleep 0.3
+}
+shot() {  # shot SCALE FILE
+  rm -f "$WORK/TOVEK.ini"
+  (cd / && exec "$WORK/TOVEK" >/dev/null 2>&1) &
   local app=$!
   PIDS+=($app)
   local id=""
@@ -26,9 +33,16 @@ shot() {  # shot SCALE_FACTOR FILE
   done
   [ -n "$id" ] || { echo "no window" >&2; exit 1; }
   sleep 1
-  # Select the second entry so that its fields show.
-  xdotool mousemove --window "$id" $((40 * $1)) $((24 * $1)) click 1
-  sleep 0.5
+  SCALE=1
+  if [ "$1" = 2 ]; then
+    click "$id" 303 8      # the settings tab "設定"
+    click "$id" 230 287    # into the scale box
+    # Down from "100%" to "200%": each step is the user's choice of the next item.
+    for _ in 1 2 3 4; do xdotool key Down; sleep 0.3; done
+    SCALE=2
+    click "$id" 207 8      # back to the first tab "ID & PASS"
+  fi
+  click "$id" 40 24        # the second entry, so that its fields show
   import -frame -window "$id" "$2"
   wmctrl -c TOVEK
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done

@@ -70,17 +70,25 @@ void TExIniFile::SetFileName(std::u16string value) {
 }
 
 void TExIniFile::OpenStore() {
-  FIniFile.reset();
-  FOpenError = 0;
-  FFilePath = ResolvePath(FBaseDir, FFileName);
-  auto store = std::make_unique<TMemIniFile>(FFilePath);
-  const int error = store->LoadFile();
-  if (error != 0) store = std::make_unique<TMemIniFile>(FFilePath);  // nothing half-read
-  FIniFile = std::move(store);
-  if (error != 0) {
-    FOpenError = error;
-    throw EFOpenError(FFilePath, error);
+  // The new store is read whole before it replaces the old one. Whatever fails on the
+  // way (a file that cannot be read, a failed allocation) is raised and leaves an
+  // empty store that refuses to be written, so an unread file is never overwritten.
+  FOpenFailure = nullptr;
+  try {
+    FFilePath = ResolvePath(FBaseDir, FFileName);
+    auto store = std::make_unique<TMemIniFile>(FFilePath);
+    const int error = store->LoadFile();
+    if (error != 0) throw EFOpenError(FFilePath, error);
+    FIniFile = std::move(store);
+  } catch (...) {
+    FIniFile->Clear();
+    FOpenFailure = std::current_exception();
+    throw;
   }
+}
+
+void TExIniFile::RefuseWriteAfterFailedOpen() const {
+  if (FOpenFailure) std::rethrow_exception(FOpenFailure);
 }
 
 bool TExIniFile::CaseSensitive() const {
@@ -100,7 +108,7 @@ std::u16string TExIniFile::ReadValue(std::u16string_view Section, std::u16string
 
 void TExIniFile::WriteValue(std::u16string_view Section, std::u16string_view Ident,
                             std::u16string Value) {
-  if (FOpenError != 0) throw EFOpenError(FFilePath, FOpenError);
+  RefuseWriteAfterFailedOpen();
   FIniFile->WriteValue(Section, Ident, std::move(Value));
   DoAutoUpdate();
 }
@@ -265,19 +273,19 @@ void TExIniFile::ReadSectionValues(std::u16string_view Section, TStringList& Str
 }
 
 void TExIniFile::EraseSection(std::u16string_view Section) {
-  if (FOpenError != 0) throw EFOpenError(FFilePath, FOpenError);
+  RefuseWriteAfterFailedOpen();
   FIniFile->EraseSection(Section);
   DoAutoUpdate();
 }
 
 void TExIniFile::DeleteKey(std::u16string_view Section, std::u16string_view Ident) {
-  if (FOpenError != 0) throw EFOpenError(FFilePath, FOpenError);
+  RefuseWriteAfterFailedOpen();
   FIniFile->DeleteKey(Section, Ident);
   DoAutoUpdate();
 }
 
 void TExIniFile::UpdateFile() {
-  if (FOpenError != 0) throw EFOpenError(FFilePath, FOpenError);
+  RefuseWriteAfterFailedOpen();
   FIniFile->UpdateFile();
 }
 

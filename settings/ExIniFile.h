@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -153,6 +154,8 @@ class TExIniFile {
 
  private:
   void OpenStore();
+  // Raises the failure of the last opening again, if it failed.
+  void RefuseWriteAfterFailedOpen() const;
   // The stored text of an entry; empty for a missing or bare entry.
   std::u16string ReadValue(std::u16string_view Section, std::u16string_view Ident) const;
   void WriteValue(std::u16string_view Section, std::u16string_view Ident, std::u16string Value);
@@ -163,9 +166,9 @@ class TExIniFile {
   TFence FFence = fcNone;
   bool FAutoUpdate = true;
   std::u16string FFilePath;
-  // The reason the last opening failed (0 when it did not): the store is then empty
-  // and refuses to be written, so an unread file is never overwritten.
-  int FOpenError = 0;
+  // Why the last opening failed (null when it did not): the store is then empty and
+  // refuses to be written, so an unread file is never overwritten.
+  std::exception_ptr FOpenFailure;
 };
 
 }  // namespace settings

@@ -4,7 +4,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileStatus.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Strings.h"
 #include "platform/SysError.h"
 #include "settings/CaseFold.h"
@@ -58,8 +60,11 @@ void EncodeUtf16(std::u16string_view text, bool big_endian, std::string& out) {
 TMemIniFile::TMemIniFile(std::u16string path) : FFileName(std::move(path)) {}
 
 int TMemIniFile::LoadFile() {
-  if (!platform::FileExists(FFileName)) return 0;
-  const platform::ReadResult read = platform::ReadWholeFile(FFileName);
+  // A path that ends in a folder delimiter names no file (a component without a name).
+  if (FFileName.empty() || platform::IsPathDelimiter(FFileName.back())) return 0;
+  const platform::TFileStatus status = platform::FileStatus(FFileName);
+  if (status.Kind == platform::TFileKind::Missing) return status.Error;
+  const platform::ReadResult read = platform::ReadWholeFile(FFileName, kSettingsSizeLimit);
   if (read.error != 0) return read.error;
   LoadFromBytes(read.bytes.data(), read.bytes.size());
   return 0;
@@ -80,6 +85,13 @@ void TMemIniFile::LoadFromBytes(const uint8_t* bytes, size_t size) {
     FEncoding = TFileEncoding::Ansi;
     SetText(platform::AnsiToUnicode(std::string_view(reinterpret_cast<const char*>(bytes), size)));
   }
+}
+
+void TMemIniFile::Clear() noexcept {
+  FSections.clear();
+  FIndex.clear();
+  FEncoding = TFileEncoding::Ansi;
+  FCaseSensitive = false;
 }
 
 void TMemIniFile::SetText(std::u16string_view text) {

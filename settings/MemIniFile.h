@@ -11,6 +11,9 @@
 
 namespace settings {
 
+// The largest settings file that is read.
+inline constexpr uint64_t kSettingsSizeLimit = 1u << 20;
+
 enum class TFileEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
 class TMemIniFile {
@@ -30,13 +33,17 @@ class TMemIniFile {
   explicit TMemIniFile(std::u16string path = {});
 
   // Reads the file at the path when a file of that name exists; otherwise the store
-  // stays empty. Returns 0, or the errno of a file that exists but cannot be read.
+  // stays empty. Returns 0, or the errno of a file that exists but cannot be read, the
+  // refusal (platform/SysError.h) of anything but a regular file (a dangling link
+  // too), or EFBIG for a file above kSettingsSizeLimit; the store then stays empty.
   int LoadFile();
   // Replaces the contents by the settings text in `bytes`; the byte-order mark
   // chooses the encoding, which is kept for writing.
   void LoadFromBytes(const uint8_t* bytes, size_t size);
   // Replaces the contents by the lines of `text`.
   void SetText(std::u16string_view text);
+  // Empties the store: no sections, ANSI, names matched without regard to case.
+  void Clear() noexcept;
 
   // The whole store in the written layout, and as the file's bytes.
   std::u16string Text() const;

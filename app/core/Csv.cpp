@@ -39,8 +39,18 @@ void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view f
 
 void ReadCsvFile(std::u16string_view fileName, TLineBuffer& lines) {
   lines.Clear();
-  const platform::ReadResult file = platform::ReadWholeFile(fileName);
+  const platform::ReadResult file = platform::ReadWholeFile(fileName, kCsvSizeLimit);
   if (file.error != 0) throw EFOpenError(fileName, file.error);
   CsvToLines(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
              lines);
+  // The splitting rule ends a line at NUL, which would drop the rest of it unseen.
+  for (int i = 0; i < lines.Count(); ++i) {
+    if (lines[i].find(u'\0') != std::u16string::npos) {
+      lines.Clear();
+      throw ECsvLineError(
+          platform::Format(u"CSV ファイル \"%s\" の %d 行目に NUL 文字 (U+0000) があります。"
+                           u"インポートしませんでした。",
+                           {std::u16string(fileName), platform::IntToText(i + 1)}));
+    }
+  }
 }

@@ -1,10 +1,20 @@
 // CSV export and import: the vault text's lines in UTF-8, not encrypted.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "app/core/VaultText.h"
+#include "platform/Exception.h"
+
+// The largest CSV file that is imported.
+inline constexpr uint64_t kCsvSizeLimit = 64u << 20;
+
+// A CSV line that cannot be imported (it holds a NUL character).
+class ECsvLineError : public Exception {
+  using Exception::Exception;
+};
 
 // Fills `lines` with the line of every entry, first to last.
 void BookToLines(const TEntryBook& book, TLineBuffer& lines);
@@ -21,5 +31,8 @@ void CsvToLines(std::string_view bytes, TLineBuffer& lines);
 // whole); `lines` then holds the lines written. EFCreateError when it cannot be written.
 void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName);
 
-// Reads `fileName` into `lines` (EFOpenError, EEncodingError).
+// Reads `fileName` into `lines`. EFOpenError naming the file when it cannot be read,
+// is no regular file or is larger than kCsvSizeLimit; EEncodingError; ECsvLineError
+// naming the file and the line (counted from 1) of the first line holding a NUL.
+// On error `lines` is left empty.
 void ReadCsvFile(std::u16string_view fileName, TLineBuffer& lines);

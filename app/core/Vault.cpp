@@ -3,16 +3,58 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Strings.h"
 #include "rsa/LbRSA.h"
 
-std::u16string AnsiVaultText(const TEntryBook& book) {
-  return platform::AnsiToUnicode(platform::UnicodeToAnsi(VaultText(book)));
+namespace {
+
+// A field as the vault will hold it: through the ANSI code page and back.
+std::u16string AnsiField(const std::u16string& field) {
+  for (const char16_t c : field) {
+    if (c >= 0x80) return platform::AnsiToUnicode(platform::UnicodeToAnsi(field));
+  }
+  return field;  // ASCII passes unchanged
 }
 
-void SaveVault(const TEntryBook& book, TLbRSA& cipher, std::u16string_view path) {
-  const std::u16string armour = cipher.EncryptString(AnsiVaultText(book));
-  const std::string bytes = platform::UnicodeToAnsi(armour);
-  if (const int err = platform::ReplaceFile(path, bytes); err != 0) throw EInOutError(err);
+TMD5Digest Digest(std::string_view bytes) {
+  return HashMD5(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+std::u16string AnsiVaultText(const TEntryBook& book) {
+  std::u16string text;
+  for (const auto& e : book.Entries()) {
+    TIDRec stored{AnsiField(e.Title), AnsiField(e.ID),    AnsiField(e.Pass),
+                  AnsiField(e.URL),   AnsiField(e.note1), AnsiField(e.note2)};
+    text += EntryLine(stored);
+    text += u"\r\n";
+  }
+  return text;
+}
+
+std::string VaultBytes(const std::u16string& vaultText, TLbRSA& cipher) {
+  return platform::UnicodeToAnsi(cipher.EncryptString(vaultText));
+}
+
+uint64_t VaultFileSize(uint64_t ansiBytes, TLbRSA& cipher) {
+  // Whole cipher blocks (one at least), then four Base64 characters for three bytes.
+  const uint64_t plain = static_cast<uint64_t>(cRSAPlainBlockSize[cipher.KeySize()]);
+  const uint64_t block = static_cast<uint64_t>(cRSACipherBlockSize[cipher.KeySize()]);
+  const uint64_t blocks = ansiBytes == 0 ? 1 : (ansiBytes + plain - 1) / plain;
+  return (blocks * block + 2) / 3 * 4;
+}
+
+void WriteVaultFile(std::u16string_view path, std::string_view bytes, TVaultSeen* seen) {
+  platform::TFileIdentity written;
+  if (const int err = platform::ReplaceFile(path, bytes, &written); err != 0) {
+    throw EFCreateError(path, err);
+  }
+  if (seen) *seen = TVaultSeen{true, written, Digest(bytes)};
+}
+
+void SaveVault(const TEntryBook& book, TLbRSA& cipher, std::u16string_view path, TVaultSeen* seen) {
+  WriteVaultFile(path, VaultBytes(AnsiVaultText(book), cipher), seen);
 }
 
 std::string LastLine(std::string_view bytes) {
@@ -26,13 +68,26 @@ std::string LastLine(std::string_view bytes) {
   return std::string(brk == std::string_view::npos ? bytes : bytes.substr(brk + 1));
 }
 
-bool LoadVault(TLbRSA& cipher, std::u16string_view path, TLineBuffer& lines) {
-  if (!platform::FileExists(path)) return false;
-  const platform::ReadResult file = platform::ReadWholeFile(path);
-  if (file.error != 0) throw EInOutError(file.error);
-  const std::string line = LastLine(
-      std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
-  const std::u16string text = cipher.DecryptString(platform::AnsiToUnicode(line));
+void ReadVaultFile(std::u16string_view path, std::string& bytes, TVaultSeen& seen) {
+  const platform::ReadResult file = platform::ReadWholeFile(path, kVaultSizeLimit);
+  if (file.error != 0) throw EFOpenError(path, file.error);
+  bytes.assign(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+  seen = TVaultSeen{true, file.identity, Digest(bytes)};
+}
+
+bool LoadVault(TLbRSA& cipher, std::u16string_view path, TLineBuffer& lines,
+               std::optional<TVaultSeen>* seen) {
+  const platform::TFileStatus status = platform::FileStatus(path);
+  if (status.Kind == platform::TFileKind::Missing) {
+    if (status.Error != 0) throw EFOpenError(path, status.Error);
+    if (seen) *seen = TVaultSeen{};
+    return false;
+  }
+  std::string bytes;
+  TVaultSeen read;
+  ReadVaultFile(path, bytes, read);
+  if (seen) *seen = read;
+  const std::u16string text = cipher.DecryptString(platform::AnsiToUnicode(LastLine(bytes)));
   lines.SetText(text);
   return true;
 }

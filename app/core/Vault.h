@@ -2,27 +2,64 @@
 // stored as one line of Base64 text.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/core/VaultText.h"
+#include "platform/FileStatus.h"
+#include "random/LbCipher.h"
 
 class TLbRSA;
 
-// The vault text of the book as it will be stored: every line in the ANSI code page
-// (characters without a counterpart become their replacement), back in UTF-16.
+// The largest vault file that is read, and so the largest that is written.
+inline constexpr uint64_t kVaultSizeLimit = 64u << 20;
+
+// What the vault file was when it was last read or written: whether it existed, and
+// then which file it was and the digest of its bytes.
+struct TVaultSeen {
+  bool Exists = false;
+  platform::TFileIdentity Identity;
+  TMD5Digest Digest{};
+};
+
+// The vault text of the book as it will be stored: every field in the ANSI code page
+// (characters without a counterpart become their replacement) and back in UTF-16,
+// quoted by what it has become, so that a replacement that is a comma or a double
+// quote comes back as itself and moves no other field.
 std::u16string AnsiVaultText(const TEntryBook& book);
 
-// Encrypts the book with the cipher's public key and replaces the file `path` by the
-// Base64 text (no line end), atomically and owner-only. EInOutError on a failed file
-// step; the former file then stays as it was.
-void SaveVault(const TEntryBook& book, TLbRSA& cipher, std::u16string_view path);
+// The bytes of the vault file for a vault text: encrypted with the cipher's public key,
+// Base64 text without line end.
+std::string VaultBytes(const std::u16string& vaultText, TLbRSA& cipher);
+
+// The size of the vault file for a vault text of `ansiBytes` bytes in the ANSI code
+// page, known before encrypting it.
+uint64_t VaultFileSize(uint64_t ansiBytes, TLbRSA& cipher);
+
+// Replaces the file `path` by `bytes`, atomically and owner-only (through a symbolic
+// link, the file it leads to). EFCreateError naming the file on a failed step or a
+// path that is no regular file; the former file then stays as it was. `seen` receives
+// what was written.
+void WriteVaultFile(std::u16string_view path, std::string_view bytes, TVaultSeen* seen = nullptr);
+
+// VaultBytes then WriteVaultFile.
+void SaveVault(const TEntryBook& book, TLbRSA& cipher, std::u16string_view path,
+               TVaultSeen* seen = nullptr);
 
 // The last line of a file's text: the line after the last line break, or the one
 // before a break at the very end; an empty text gives an empty line.
 std::string LastLine(std::string_view bytes);
 
+// Reads the vault file at `path` whole into `bytes` and sets `seen`. EFOpenError naming
+// it when it cannot be read: missing, a folder, FIFO, device or dangling link, a file
+// above kVaultSizeLimit, a failed read.
+void ReadVaultFile(std::u16string_view path, std::string& bytes, TVaultSeen& seen);
+
 // If `path` exists: reads its last line, decrypts it with the cipher's private key and
 // sets `lines` from the text; returns true. A missing file returns false and changes
-// nothing. On any error (EInOutError, the cipher's errors) `lines` stays as it was.
-bool LoadVault(TLbRSA& cipher, std::u16string_view path, TLineBuffer& lines);
+// nothing. On any error (EFOpenError naming the file, the cipher's errors) `lines`
+// stays as it was. `seen` receives what was read, also when decrypting then fails.
+bool LoadVault(TLbRSA& cipher, std::u16string_view path, TLineBuffer& lines,
+               std::optional<TVaultSeen>* seen = nullptr);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/Toolkit.h"
+#include "app/Translations.h"
 #include "app/Unit1.h"
 
 int main(int, char** argv) {
@@ -11,6 +12,7 @@ int main(int, char** argv) {
   QApplication app(toolkitArgc, toolkitArgv);
   QApplication::setApplicationName(QStringLiteral("TOVEK"));
   Q_INIT_RESOURCE(tovek);
+  toolkit::InstallTranslations();
   toolkit::EnsureFonts();
   toolkit::ApplyStyle(QStringLiteral("Glow"));
   TForm1 form(TForm1::TCreateMode::ControlsOnly);

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "platform/OsRandom.h"
+#include "platform/posix/StatIdentity.h"
 #include "platform/Strings.h"
+#include "platform/SysError.h"
 
 namespace platform {
 
@@ -55,41 +58,121 @@ bool DirectoryExists(std::u16string_view path) {
   return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-ReadResult ReadWholeFile(std::u16string_view path) {
-  ReadResult result;
-  const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Opens a regular file for reading, or refuses it: checked by name before it is
+// opened (so a FIFO or a device is never opened), and again on the descriptor.
+// Returns the descriptor, or -1 with `err` set.
+int OpenRegular(const std::string& native, uint64_t limit, struct stat& st, int& err) {
+  if (::stat(native.c_str(), &st) != 0) {
+    err = errno;
+    struct stat link {};
+    if ((err == ENOENT || err == ELOOP) && ::lstat(native.c_str(), &link) == 0 &&
+        S_ISLNK(link.st_mode)) {
+      err = kErrDanglingLink;
+    }
+    return -1;
+  }
+  auto refused = [&](const struct stat& s) {
+    if (!S_ISREG(s.st_mode)) return RefusalError(detail::KindOf(s.st_mode));
+    if (static_cast<uint64_t>(s.st_size) > limit) return EFBIG;
+    return 0;
+  };
+  if ((err = refused(st)) != 0) return -1;
+  const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    result.error = errno;
-    return result;
+    err = errno;
+    return -1;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+  } else {
+    err = refused(st);
+  }
+  if (err != 0) {
     ::close(fd);
-    result.error = EISDIR;
-    return result;
+    return -1;
   }
-  uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+  return fd;
+}
+
+// Reads from `fd` into `buffer` until the end of the file or `capacity` bytes;
+// returns 0 or the errno, with `count` the bytes read.
+int ReadUpTo(int fd, uint8_t* buffer, size_t capacity, size_t& count) {
+  count = 0;
+  while (count < capacity) {
+    const ssize_t n = ::read(fd, buffer + count, capacity - count);
     if (n < 0) {
       if (errno == EINTR) continue;
-      result.error = errno;
-      result.bytes.clear();
-      break;
+      return errno;
     }
     if (n == 0) break;
-    result.bytes.insert(result.bytes.end(), chunk, chunk + n);
+    count += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+ReadResult ReadWholeFile(std::u16string_view path, uint64_t limit) {
+  ReadResult result;
+  struct stat st {};
+  const int fd = OpenRegular(NativePath(path), limit, st, result.error);
+  if (fd < 0) return result;
+  result.identity = detail::IdentityOf(st);
+  // The file may grow while it is read: read one byte past the limit to see it.
+  const uint64_t most = limit == kNoSizeLimit ? limit : limit + 1;
+  size_t total = 0;
+  size_t want =
+      static_cast<size_t>(std::min<uint64_t>(most, static_cast<uint64_t>(st.st_size) + 1));
+  for (;;) {
+    result.bytes.resize(std::max<size_t>(want, 1));
+    size_t got = 0;
+    const int err = ReadUpTo(fd, result.bytes.data() + total, result.bytes.size() - total, got);
+    total += got;
+    if (err != 0) {
+      result.error = err;
+      break;
+    }
+    if (total > limit) {
+      result.error = EFBIG;
+      break;
+    }
+    if (total < result.bytes.size() || static_cast<uint64_t>(total) >= most) break;
+    want = static_cast<size_t>(std::min<uint64_t>(most, static_cast<uint64_t>(total) * 2));
   }
   ::close(fd);
+  if (result.error != 0) {
+    result.bytes.clear();
+  } else {
+    result.bytes.resize(total);
+  }
   return result;
+}
+
+int ReadWholeFileInto(std::u16string_view path, uint8_t* buffer, size_t capacity, size_t& count) {
+  count = 0;
+  struct stat st {};
+  int err = 0;
+  const int fd = OpenRegular(NativePath(path), capacity, st, err);
+  if (fd < 0) return err;
+  err = ReadUpTo(fd, buffer, capacity, count);
+  if (err == 0 && count == capacity) {
+    // One more byte means the file has grown past the buffer.
+    uint8_t extra = 0;
+    size_t more = 0;
+    err = ReadUpTo(fd, &extra, 1, more);
+    if (err == 0 && more > 0) err = EFBIG;
+  }
+  ::close(fd);
+  return err;
 }
 
 namespace detail {
 
-int WriteViaTempFile(std::u16string_view path, const void* bytes, size_t size,
-                     const char* tempSuffix, const TempFilePlacer& place) {
-  const std::string target = NativePath(path);
-  const std::string temp = TempName(target, tempSuffix);
+int WriteTempFile(const std::string& target, const void* bytes, size_t size, const char* tempSuffix,
+                  std::string& temp, TFileIdentity* written) {
+  temp = TempName(target, tempSuffix);
   int err = Injected(FileStep::Open);
   const int fd = err ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return err ? err : errno;
@@ -114,33 +197,61 @@ int WriteViaTempFile(std::u16string_view path, const void* bytes, size_t size,
   }
   if ((err = Injected(FileStep::Flush)) != 0) return fail(err);
   if (::fsync(fd) != 0) return fail(errno);
+  if (written) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(errno);
+    *written = IdentityOf(st);
+  }
   if (::close(fd) != 0) {
     err = errno;
     ::unlink(temp.c_str());
     return err;
   }
-  err = Injected(FileStep::Rename);
+  return 0;
+}
+
+void FlushFolderOf(const std::string& path) {
+  const int dir = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+int WriteViaTempFile(const std::string& target, const void* bytes, size_t size,
+                     const char* tempSuffix, const TempFilePlacer& place, TFileIdentity* written) {
+  std::string temp;
+  if (const int err = WriteTempFile(target, bytes, size, tempSuffix, temp, written); err != 0) {
+    return err;
+  }
+  int err = Injected(FileStep::Rename);
   if (err == 0) err = place(temp, target);
   if (err != 0) {
     ::unlink(temp.c_str());
     return err;
   }
-  const int dir = ::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  FlushFolderOf(target);
   return 0;
 }
 
 }  // namespace detail
 
-int ReplaceFile(std::u16string_view path, const void* bytes, size_t size) {
+int ReplaceFile(std::u16string_view path, const void* bytes, size_t size, TFileIdentity* written) {
+  // Through a symbolic link the file it leads to is replaced, beside itself.
+  std::string target;
+  if (const int err = detail::FinalPathNative(NativePath(path), target); err != 0) return err;
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return RefusalError(detail::KindOf(st.st_mode));
+  } else if (target != NativePath(path)) {
+    return kErrDanglingLink;
+  }
   return detail::WriteViaTempFile(
-      path, bytes, size, ".tmp",
-      [](const std::filesystem::path& temp, const std::filesystem::path& target) {
-        return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
-      });
+      target, bytes, size, ".tmp",
+      [](const std::string& temp, const std::string& final) {
+        return ::rename(temp.c_str(), final.c_str()) == 0 ? 0 : errno;
+      },
+      written);
 }
 
 }  // namespace platform

@@ -8,24 +8,46 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/Strings.h"
 
 namespace platform {
 
+namespace {
+
+// Moves `temp` to `target` unless a name `target` exists; returns 0 or the errno.
+int PlaceNoReplace(const std::string& temp, const std::string& target) {
+  // Neither call replaces an existing name, so a file at `path` stays as it is.
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  const int e = errno;
+  if (e != EINVAL && e != ENOSYS) return e;
+  // A file system without RENAME_NOREPLACE: link() fails with EEXIST as well.
+  if (::link(temp.c_str(), target.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
+}  // namespace
+
 int CreateNewFile(std::u16string_view path, const void* bytes, size_t size) {
-  return detail::WriteViaTempFile(
-      path, bytes, size, ".new",
-      [](const std::filesystem::path& temp, const std::filesystem::path& target) {
-        // Neither call replaces an existing name, so a file at `path` stays as it is.
-        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-          return 0;
-        }
-        const int e = errno;
-        if (e != EINVAL && e != ENOSYS) return e;
-        // A file system without RENAME_NOREPLACE: link() fails with EEXIST as well.
-        if (::link(temp.c_str(), target.c_str()) != 0) return errno;
-        ::unlink(temp.c_str());
-        return 0;
-      });
+  return detail::WriteViaTempFile(NativePath(path), bytes, size, ".new", PlaceNoReplace);
+}
+
+int WriteNewFileTemp(std::u16string_view path, const void* bytes, size_t size,
+                     std::u16string& temp) {
+  std::string native;
+  const int err = detail::WriteTempFile(NativePath(path), bytes, size, ".new", native);
+  if (err == 0) temp = FromUtf8(native);
+  return err;
+}
+
+int PlaceNewFile(std::u16string_view temp, std::u16string_view path) {
+  const std::string target = NativePath(path);
+  int err = detail::InjectedFault(FileStep::Rename);
+  if (err == 0) err = PlaceNoReplace(NativePath(temp), target);
+  if (err == 0) detail::FlushFolderOf(target);
+  return err;
 }
 
 int RemoveFile(std::u16string_view path) {

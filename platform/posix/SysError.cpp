@@ -10,6 +10,9 @@ const int kErrorDiskFull = ENOSPC;
 const int kErrorFileExists = EEXIST;
 const int kErrorIo = EIO;
 const int kErrorSeek = ESPIPE;
+const int kErrorFileTooLarge = EFBIG;
+const int kErrorLocked = EWOULDBLOCK;
+const int kErrorTooManyLinks = ELOOP;
 
 ErrorKind KindOfError(int os_error) {
   switch (os_error) {
@@ -40,6 +43,8 @@ ErrorKind KindOfError(int os_error) {
       return ErrorKind::TooManyOpenFiles;
     case ENOMEM:
       return ErrorKind::OutOfMemory;
+    case EFBIG:
+      return ErrorKind::FileTooLarge;
     default:
       return ErrorKind::Other;
   }

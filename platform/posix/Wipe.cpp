@@ -1,11 +1,13 @@
+// The system call behind Wipe: glibc's explicit_bzero, whose stores the compiler may
+// not remove.
 #include "platform/Wipe.h"
 
 #include <string.h>
 
 namespace platform {
 
-void SecureWipe(void* p, size_t n) {
-  if (p != nullptr && n != 0) ::explicit_bzero(p, n);
+void Wipe(void* p, size_t size) noexcept {
+  if (p != nullptr && size != 0) ::explicit_bzero(p, size);
 }
 
 }  // namespace platform

@@ -10,6 +10,9 @@ const int kErrorDiskFull = ERROR_DISK_FULL;
 const int kErrorFileExists = ERROR_FILE_EXISTS;
 const int kErrorIo = ERROR_IO_DEVICE;
 const int kErrorSeek = ERROR_SEEK;
+const int kErrorFileTooLarge = ERROR_FILE_TOO_LARGE;
+const int kErrorLocked = ERROR_LOCK_VIOLATION;
+const int kErrorTooManyLinks = ERROR_CANT_RESOLVE_FILENAME;
 
 ErrorKind KindOfError(int os_error) {
   switch (static_cast<DWORD>(os_error)) {
@@ -18,6 +21,7 @@ ErrorKind KindOfError(int os_error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
+    case ERROR_CANT_RESOLVE_FILENAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_INVALID_DRIVE:
       return ErrorKind::PathNotFound;
@@ -45,6 +49,8 @@ ErrorKind KindOfError(int os_error) {
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       return ErrorKind::OutOfMemory;
+    case ERROR_FILE_TOO_LARGE:
+      return ErrorKind::FileTooLarge;
     default:
       return ErrorKind::Other;
   }

@@ -6,13 +6,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <map>
 #include <random>
 
 #include "app/QtLinks.h"
+#include "app/StartupLoad.h"
 #include "app/Toolkit.h"
 #include "app/Unit1.h"
 #include "app/core/AccountCore.h"
@@ -66,8 +72,9 @@ class WindowTest : public ::testing::Test {
       ++Confirmations;
       return ConfirmAnswer;
     });
-    toolkit::SetAskCloseForTests([this](QWidget*, const QString&) {
+    toolkit::SetAskCloseForTests([this](QWidget*, const QString&, bool saveAllowed) {
       ++CloseQuestions;
+      CloseOfferedSave = saveAllowed;
       return CloseAnswer;
     });
     toolkit::SetFileDialogForTests(
@@ -149,6 +156,7 @@ class WindowTest : public ::testing::Test {
   int Confirmations = 0;
   bool ConfirmAnswer = false;
   int CloseQuestions = 0;
+  bool CloseOfferedSave = false;
   toolkit::TCloseAnswer CloseAnswer = toolkit::TCloseAnswer::Cancel;
   std::optional<QString> DialogAnswer;
 };
@@ -291,6 +299,69 @@ TEST_F(WindowTest, ScaleItemsGiveTheirPixelsPerInch) {
     Form->close();
     Form.reset();
   }
+}
+
+// Every control's text follows the scale, not only the list's and the title's: the
+// application's style sheet must not keep the children at their first font.
+TEST_F(WindowTest, ScalingScalesTheFontOfEveryControl) {
+  TForm1& f = StartShown();
+  const QList<QWidget*> named{f.Label1,
+                              f.Label14,
+                              f.IDView,
+                              f.PassEdit,
+                              f.CopyIDBtn,
+                              f.SaveBtn,
+                              f.MaskCheck,
+                              f.TopCheck,
+                              f.ScaleComboBox,
+                              f.TrackBar1,
+                              f.PageControl1->tabBar()};
+  std::map<QWidget*, int> heightAt100;
+  for (QWidget* w : named) heightAt100[w] = w->fontMetrics().height();
+  for (int index : {1, 4, 0}) {
+    f.ScaleComboBox->setCurrentIndex(index);
+    f.ScaleComboBoxChange();
+    const double factor = f.PixelsPerInch() / 96.0;
+    SCOPED_TRACE(f.PixelsPerInch());
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+      if (w == f.TitleLabel || w == f.ListBox1 || f.ListBox1->isAncestorOf(w)) continue;
+      EXPECT_NEAR(w->font().pointSizeF(), 8.0 * factor, 1e-9)
+          << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+    for (QWidget* w : named)
+      EXPECT_NEAR(w->fontMetrics().height(), heightAt100[w] * factor, 2.0 + factor)
+          << w->objectName().toStdString();
+    EXPECT_NEAR(f.TitleLabel->font().pointSizeF(), 19 * 0.75 * factor, 1e-9);
+    EXPECT_NEAR(f.ListBox1->font().pointSizeF(), 8.0 * factor, 1e-9);
+    EXPECT_NEAR(f.ScaleComboBox->view()->font().pointSizeF(), 8.0 * factor, 1e-9);
+  }
+}
+
+// At 250 x 200 the right page used to be a sliver: the window keeps room for the
+// list and for every control of the pages, at every scale.
+TEST_F(WindowTest, TheWindowKeepsAMinimumSize) {
+  TForm1& f = StartShown();
+  for (int index : {0, 4}) {
+    f.ScaleComboBox->setCurrentIndex(index);
+    f.ScaleComboBoxChange();
+    SCOPED_TRACE(f.PixelsPerInch());
+    f.resize(250, 200);
+    EXPECT_GE(f.PageControl1->width(), TDesignLayout::Scale(230, f.PixelsPerInch()));
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    EXPECT_LE(f.SpinButton1->geometry().bottom(), f.TabSheet2->height());
+    f.PageControl1->setCurrentWidget(f.TabSheet1);
+    EXPECT_LE(f.CopyNote2Btn->geometry().right(), f.TabSheet1->width());
+    EXPECT_GT(f.IDView->width(), 0);
+    EXPECT_LE(f.minimumWidth(), f.DesignClientSize().width());
+  }
+  // The bar cannot push the page control below its minimum either.
+  f.ScaleComboBox->setCurrentIndex(0);
+  f.ScaleComboBoxChange();
+  f.resize(410, 446);
+  f.SetListBox1Width(5000);
+  EXPECT_EQ(f.ListBox1Width(), 410 - 3 - 230);
+  f.SetListBox1Width(-7);
+  EXPECT_EQ(f.ListBox1Width(), 30);
 }
 
 TEST_F(WindowTest, TrackBarSetsTheListFont) {
@@ -596,6 +667,183 @@ TEST_F(WindowTest, ListAndBookNeverDisagree) {
   }
 }
 
+TEST_F(WindowTest, ViewsAndEditsShowTheStartOfLongValues) {
+  const char* id = "a-very-long-user-identifier@subdomain.example.co.jp";
+  const char* url = "https://login.subdomain.example.co.jp/account/sign-in?return=/home";
+  MakeVault({Entry("Long", id, "a-long-password-that-does-not-fit-the-box", url,
+                   "a note that is far wider than the view it is shown in", "short")});
+  TForm1& f = StartShown();
+  f.MaskCheck->setChecked(false);
+  UserSelect(0);
+  for (QLineEdit* e : {f.IDView, f.PassView, f.Note1View, f.Note2View, f.URLView, f.TitleEdit,
+                       f.IDEdit, f.PassEdit, f.Note1Edit, f.Note2Edit, f.URLEdit}) {
+    EXPECT_EQ(e->cursorPosition(), 0) << e->objectName().toStdString();
+    // The first character is drawn at the left edge, not scrolled out of view.
+    EXPECT_LT(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 8)
+        << e->objectName().toStdString();
+  }
+  EXPECT_EQ(f.IDView->text(), QString::fromUtf8(id));
+  // The same for a password just made.
+  f.GeneratePassEdit();
+  EXPECT_EQ(f.PassEdit->cursorPosition(), 0);
+}
+
+TEST_F(WindowTest, GoWithoutAnyProgramForTheAddressSaysSo) {
+  MakeVault(kThree);
+  TForm1& f = Start();
+  toolkit::SetOpenUrlForTests([](const QUrl&) { return false; });
+  UserSelect(0);
+  f.GoURLBtn->click();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_TRUE(Messages[0].contains(QStringLiteral("https://alpha.example/")));
+  EXPECT_TRUE(Messages[0].contains(QStringLiteral("開けませんでした")));
+}
+
+TEST_F(WindowTest, TheSpinButtonShowsWhenItHasTheFocus) {
+  TForm1& f = StartShown();
+  f.PageControl1->setCurrentWidget(f.TabSheet2);
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.SaveBtn->setFocus();
+  const QImage without = f.SpinButton1->grab().toImage();
+  f.SpinButton1->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(f.SpinButton1->hasFocus());
+  EXPECT_NE(f.SpinButton1->grab().toImage(), without);
+  // Its keys move the selected entry as the arrows do.
+  EXPECT_EQ(f.SpinButton1->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+}
+
+// Keys as users of other password managers expect them; every copy goes through the
+// secret clipboard.
+TEST_F(WindowTest, KeysSaveCopyGoAndDelete) {
+  MakeVault(kThree);
+  TForm1& f = StartShown();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.MaskCheck->setChecked(true);
+  f.ListBox1->setFocus();
+  QGuiApplication::clipboard()->clear();
+  // Without a selection the list's keys do nothing.
+  for (auto key : {Qt::Key_B, Qt::Key_C, Qt::Key_U})
+    QTest::keyClick(f.ListBox1, key, Qt::ControlModifier);
+  QTest::keyClick(f.ListBox1, Qt::Key_Delete);
+  EXPECT_TRUE(Messages.empty());
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+  EXPECT_EQ(f.ListBox1->count(), 3);
+  EXPECT_TRUE(Opened.empty());
+
+  UserSelect(0);
+  QTest::keyClick(f.ListBox1, Qt::Key_B, Qt::ControlModifier);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), QStringLiteral("alice"));
+  EXPECT_TRUE(data->hasFormat(QStringLiteral("x-kde-passwordManagerHint")));
+  QTest::keyClick(f.ListBox1, Qt::Key_C, Qt::ControlModifier);
+  data = QGuiApplication::clipboard()->mimeData();
+  EXPECT_EQ(data->text(), QStringLiteral("pa55"));  // the real password, though masked
+  EXPECT_TRUE(data->hasFormat(QStringLiteral("x-kde-passwordManagerHint")));
+  EXPECT_TRUE(f.Clipboard.Pending());
+  QTest::keyClick(f.ListBox1, Qt::Key_U, Qt::ControlModifier);
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0], QUrl(QStringLiteral("https://alpha.example/")));
+
+  // Delete: as 削除, nothing saved; Ctrl+S (anywhere in the window) saves.
+  const QString vault = Folder + QStringLiteral("TOVEK.dic");
+  const QByteArray before = ReadFile(vault);
+  QTest::keyClick(f.ListBox1, Qt::Key_Delete);
+  EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("Beta"), QStringLiteral("ガンマ")}));
+  EXPECT_EQ(ReadFile(vault), before);
+  EXPECT_TRUE(f.Core()->Modified());
+  f.PageControl1->setCurrentWidget(f.TabSheet2);
+  f.TitleEdit->setFocus();
+  QTest::keyClick(f.TitleEdit, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(f.Core()->Modified());
+  EXPECT_EQ(VaultEntries().size(), 2u);
+  EXPECT_TRUE(Messages.empty());
+}
+
+// The edits' own copies (keys and context menu) go through the secret clipboard too.
+TEST_F(WindowTest, EditCopiesGoThroughTheSecretClipboard) {
+  MakeVault(kThree);
+  TForm1& f = StartShown();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  UserSelect(0);
+  auto secret = [] {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QStringLiteral("x-kde-passwordManagerHint"));
+  };
+  // Masked: nothing is copied, as Qt's edit does it.
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  f.PassView->setFocus();
+  f.PassView->selectAll();
+  QTest::keyClick(f.PassView, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  // Keys.
+  f.MaskCheck->setChecked(false);
+  f.PassView->selectAll();
+  QTest::keyClick(f.PassView, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("pa55"));
+  EXPECT_TRUE(secret());
+  EXPECT_TRUE(f.Clipboard.Pending());
+  f.PageControl1->setCurrentWidget(f.TabSheet2);
+  f.TitleEdit->setFocus();
+  f.TitleEdit->setSelection(0, 3);
+  QTest::keyClick(f.TitleEdit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Alp"));
+  EXPECT_TRUE(secret());
+  EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("ha"));
+  // The context menu's Copy, also in the Pass edit's own menu.
+  QGuiApplication::clipboard()->clear();
+  const QString copyKey =
+      QLatin1Char('\t') + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText);
+  for (QLineEdit* e : {f.Note1Edit, f.PassEdit}) {
+    SCOPED_TRACE(e->objectName().toStdString());
+    e->setSelection(0, 2);  // the menu offers Copy only with a selection
+    std::unique_ptr<QMenu> menu(e == f.PassEdit ? f.MakePassEditMenu() : f.EditCopies.MakeMenu(e));
+    QAction* copy = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text().endsWith(copyKey)) copy = a;
+    ASSERT_NE(copy, nullptr);
+    QGuiApplication::clipboard()->clear();
+    int changes = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] { ++changes; });
+    copy->trigger();
+    QObject::disconnect(counting);
+    EXPECT_EQ(changes, 1);  // Qt's own plain copy does not run as well
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), e->text().left(2));
+    EXPECT_TRUE(secret());
+  }
+}
+
+TEST_F(WindowTest, ThePassEditsMenuMakesAPasswordAndSavesNothing) {
+  MakeVault(kThree);
+  TForm1& f = Start();
+  const QString vault = Folder + QStringLiteral("TOVEK.dic");
+  const QByteArray before = ReadFile(vault);
+  std::unique_ptr<QMenu> menu(f.MakePassEditMenu());
+  QAction* generate = menu->findChild<QAction*>(QStringLiteral("GeneratePassword"));
+  ASSERT_NE(generate, nullptr);
+  EXPECT_EQ(generate->text(), QStringLiteral("パスワードを生成"));
+  // The edit's own commands (undo, cut, copy, paste, ...) stay in the menu.
+  EXPECT_GT(menu->actions().size(), 6);
+  generate->trigger();
+  const QString first = f.PassEdit->text();
+  EXPECT_EQ(first.size(), 20);
+  generate->trigger();
+  EXPECT_NE(f.PassEdit->text(), first);
+  EXPECT_FALSE(f.Core()->Modified());
+  EXPECT_EQ(ReadFile(vault), before);
+  // It reaches the book only through 追加 and the vault only through 保存.
+  f.TitleEdit->setText(QStringLiteral("New"));
+  const QString made = f.PassEdit->text();
+  f.AddBtn->click();
+  EXPECT_EQ(QStringFromU16(f.Core()->IDRec.GetEntry(3).Pass), made);
+  EXPECT_EQ(ReadFile(vault), before);
+  EXPECT_TRUE(Messages.empty());
+}
+
 // ---- Start-up, settings, close -----------------------------------------------------------
 
 TEST_F(WindowTest, SettingsAreReadAsWritten) {
@@ -817,6 +1065,187 @@ TEST_F(WindowTest, ClosingWithUnsavedChangesAsks) {
   CloseQuestions = 0;
   EXPECT_TRUE(StartShown().close());
   EXPECT_EQ(CloseQuestions, 0);
+}
+
+TEST_F(WindowTest, ASaveThatWouldBeRefusedIsNotOfferedAtClose) {
+  MakeVault(kThree);
+  TForm1& f = StartShown();
+  const QString csv = Folder + QStringLiteral("bad.csv");
+  WriteFile(csv, QByteArray("One,1,p,,,\r\n\r\n"));
+  DialogAnswer = csv;
+  f.ImportBtn->click();  // fails: the book is partial, saving is refused
+  ASSERT_EQ(Messages.size(), 1u);
+  CloseAnswer = toolkit::TCloseAnswer::Cancel;
+  EXPECT_FALSE(f.close());
+  EXPECT_EQ(CloseQuestions, 1);
+  EXPECT_FALSE(CloseOfferedSave);
+  CloseAnswer = toolkit::TCloseAnswer::Discard;
+  EXPECT_TRUE(f.close());
+  EXPECT_EQ(VaultEntries().size(), 3u);
+  // A whole book offers saving, as the default.
+  Form.reset();
+  TForm1& g = StartShown();
+  g.TitleEdit->setText(QStringLiteral("New"));
+  g.AddBtn->click();
+  CloseAnswer = toolkit::TCloseAnswer::Discard;
+  EXPECT_TRUE(g.close());
+  EXPECT_TRUE(CloseOfferedSave);
+
+  // The boxes themselves: the buttons offered and the default.
+  auto captions = [](const QMessageBox& box) {
+    QStringList texts;
+    for (QAbstractButton* b : box.buttons()) texts << b->text();
+    texts.sort();
+    return texts;
+  };
+  const auto offered = toolkit::MakeCloseQuestion(nullptr, QStringLiteral("?"), true);
+  EXPECT_EQ(captions(*offered),
+            (QStringList{QStringLiteral("キャンセル"), QStringLiteral("保存しない"),
+                         QStringLiteral("保存する")}));
+  EXPECT_EQ(offered->defaultButton()->text(), QStringLiteral("保存する"));
+  const auto refused = toolkit::MakeCloseQuestion(nullptr, QStringLiteral("?"), false);
+  EXPECT_EQ(captions(*refused),
+            (QStringList{QStringLiteral("キャンセル"), QStringLiteral("保存しない")}));
+  EXPECT_EQ(refused->defaultButton()->text(), QStringLiteral("キャンセル"));
+  EXPECT_EQ(refused->escapeButton(), refused->defaultButton());
+}
+
+// The error box itself (no test handler): it opens over the main window, during
+// start-up too, when the window is not yet shown.
+TEST_F(WindowTest, ErrorBoxesOpenOverTheWindow) {
+  toolkit::SetErrorHandler({});
+  struct Seen {
+    QWidget* parent = nullptr;
+    QRect geometry;
+    QString text;
+  };
+  std::vector<Seen> seen;
+  // Answers each error box as soon as it is shown, noting where it was.
+  QTimer watcher;
+  watcher.setInterval(10);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      seen.push_back({box->parentWidget(), box->frameGeometry(), box->text()});
+      box->done(0);
+    }
+  });
+  watcher.start();
+  WriteIni("[Form]\r\nInfo.X=300\r\nInfo.Y=100\r\nInfo.XSize=710\r\nInfo.YSize=546\r\n");
+  WriteFile(Folder + QStringLiteral("TOVEK.dic"), QByteArray("@@@@"));
+  TForm1& f = Start(true);
+  ASSERT_EQ(seen.size(), 1u);
+  const QRect window(300, 100, 410, 446);
+  EXPECT_EQ(seen[0].parent, &f);
+  EXPECT_TRUE(window.contains(seen[0].geometry.center()))
+      << seen[0].geometry.center().x() << "," << seen[0].geometry.center().y();
+  // An error of a command of the shown window.
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  DialogAnswer = Folder + QStringLiteral("missing.csv");
+  f.ImportBtn->click();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].parent, &f);
+  EXPECT_TRUE(f.geometry().contains(seen[1].geometry.center()));
+}
+
+TEST_F(WindowTest, AStartUpWorkerThatCannotMakeTheBookIsAnErrorNotAnEnd) {
+  SetStartupCoreFactoryForTests(
+      []() -> std::unique_ptr<TAccountCore> { throw Exception(std::string_view("no book")); });
+  struct Restore {
+    ~Restore() { SetStartupCoreFactoryForTests({}); }
+  } restore;
+  TForm1& f = Start(true);
+  EXPECT_EQ(Messages, std::vector<QString>{QStringLiteral("no book")});
+  ASSERT_NE(f.Core(), nullptr);
+  // The window works on, and saving is refused: no keys were loaded.
+  f.TitleEdit->setText(QStringLiteral("x"));
+  f.AddBtn->click();
+  EXPECT_EQ(f.ListBox1->count(), 1);
+  f.SaveBtn->click();
+  EXPECT_EQ(Messages.size(), 2u);
+  EXPECT_FALSE(QFile::exists(Folder + QStringLiteral("TOVEK.dic")));
+}
+
+// Every number of the settings file, however large, gives a window that can be shown
+// (the sanitizer build checks that no arithmetic on them overflows).
+TEST_F(WindowTest, SettingsValuesAreHeldToWhatTheWindowCanShow) {
+  const char* const values[] = {"2147483647", "-2147483648", "-1", "0", "99999999999"};
+  const char* const entries[] = {"[Items]\r\nsize=%1\r\n",
+                                 "[Char]\r\nsize=%1\r\n",
+                                 "[Form]\r\nScale=%1\r\n",
+                                 "[Form]\r\nInfo.Show=%1\r\nInfo.Flags=%1\r\n",
+                                 "[Form]\r\nInfo.X=%1\r\nInfo.Y=%1\r\n",
+                                 "[Form]\r\nInfo.XSize=%1\r\nInfo.YSize=%1\r\n",
+                                 ("[Form]\r\nInfo.X=%1\r\nInfo.XSize=-%1\r\n"
+                                  "Info.Y=-%1\r\nInfo.YSize=%1\r\n")};
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const char* entry : entries) {
+    for (const char* value : values) {
+      const QString ini = QString::fromLatin1(entry).arg(QString::fromLatin1(value));
+      SCOPED_TRACE(ini.toStdString());
+      WriteIni(ini.toLatin1().constData());
+      TForm1& f = Start();
+      f.show();
+      EXPECT_TRUE(Messages.empty());
+      EXPECT_GE(f.ListBox1Width(), 30);
+      EXPECT_GE(f.PageControl1->width(), 230);
+      EXPECT_TRUE(f.TrackBar1->value() >= 6 && f.TrackBar1->value() <= 20);
+      EXPECT_EQ(f.ListBox1->font().pointSizeF(), f.TrackBar1->value());
+      const QRect g = f.normalGeometry().isValid() ? f.normalGeometry() : f.geometry();
+      EXPECT_TRUE(screen.intersects(g))
+          << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+      EXPECT_LE(g.width(), QWIDGETSIZE_MAX);
+      f.close();  // writes the settings back
+      EXPECT_TRUE(Messages.empty());
+      Form.reset();
+    }
+  }
+  // The case that overflowed: the list as wide as the file says is held to the window.
+  WriteIni("[Items]\r\nsize=2147483647\r\n");
+  TForm1& f = Start();
+  EXPECT_EQ(f.ListBox1Width(), 410 - 3 - 230);
+  EXPECT_EQ(f.ListBox1->geometry(), QRect(0, 0, 177, 446));
+}
+
+// A placement outside every screen (another monitor's, say) is brought onto the
+// nearest screen; one on a screen stays exactly as read, and is written back so.
+TEST_F(WindowTest, APlacementOutsideEveryScreenComesOntoTheNearest) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  WriteIni("[Form]\r\nInfo.X=5000\r\nInfo.Y=5000\r\nInfo.XSize=5410\r\nInfo.YSize=5446\r\n");
+  TForm1& f = Start();
+  EXPECT_EQ(f.geometry(), QRect(screen.right() + 1 - 410, screen.bottom() + 1 - 446, 410, 446));
+  Form->close();
+  Form.reset();
+  const char* kept =
+      "[Form]\r\nInfo.Flags=0\r\nInfo.Show=1\r\nInfo.MaxX=-1\r\nInfo.MaxY=-1\r\n"
+      "Info.X=-20\r\nInfo.Y=37\r\nInfo.XSize=431\r\nInfo.YSize=520\r\n";
+  WriteIni(kept);
+  TForm1& g = Start();
+  EXPECT_EQ(g.geometry(), QRect(-20, 37, 451, 483));
+  g.close();
+  EXPECT_TRUE(QString::fromUtf8(ReadFile(IniPath)).startsWith(QString::fromLatin1(kept)));
+}
+
+// Stay-on-top changes the window as it is, without making it anew (a new window took
+// its client position for the frame's and crept at every start).
+TEST_F(WindowTest, TopKeepsTheWindowWhereItIs) {
+  WriteIni(
+      "[Form]\r\nInfo.X=100\r\nInfo.Y=50\r\nInfo.XSize=510\r\nInfo.YSize=496\r\n"
+      "[Top]\r\ncheck=1\r\n");
+  TForm1& f = Start();
+  EXPECT_EQ(f.geometry(), QRect(100, 50, 410, 446));
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  EXPECT_TRUE(f.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+  const WId id = f.winId();
+  f.TopCheck->setChecked(false);
+  EXPECT_FALSE(f.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  f.TopCheck->setChecked(true);
+  EXPECT_TRUE(f.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(f.winId(), id);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.geometry(), QRect(100, 50, 410, 446));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "bigint/LbBigInt.h"
 #include "platform/Exception.h"
 #include "platform/Strings.h"
+#include "support/HeapWatch.h"
 
 namespace {
 
@@ -399,3 +401,50 @@ TEST(LbBigIntModular, ModInvEdges) {
 }
 
 }  // namespace
+
+// Out of memory: a store or an operation whose allocation fails, wherever it fails,
+// raises std::bad_alloc and leaves the number's value, sign and capacity as they were.
+TEST(LbBigIntErrors, FailedAllocationLeavesTheValue) {
+  const Bytes big(20, 0xA5);
+  struct Case {
+    const char* name;
+    std::function<void(TLbBigInt& x, TLbBigInt& y)> op;
+  } cases[] = {
+      {"CopyBuffer", [&](TLbBigInt& x, TLbBigInt&) { Set(x, big); }},
+      {"Copy", [](TLbBigInt& x, TLbBigInt& y) { x.Copy(y); }},
+      {"CopyLen", [](TLbBigInt& x, TLbBigInt& y) { x.CopyLen(y, 24); }},
+      {"AppendBuffer", [&](TLbBigInt& x, TLbBigInt&) { x.AppendBuffer(big.data(), 20); }},
+      {"Append", [](TLbBigInt& x, TLbBigInt& y) { x.Append(y); }},
+      {"PrependBuffer", [&](TLbBigInt& x, TLbBigInt&) { x.PrependBuffer(big.data(), 20); }},
+      {"Add", [](TLbBigInt& x, TLbBigInt& y) { x.Add(y); }},
+      {"Subtract", [](TLbBigInt& x, TLbBigInt& y) { x.Subtract(y); }},
+      {"Multiply", [](TLbBigInt& x, TLbBigInt& y) { x.Multiply(y); }},
+      {"Shl_", [](TLbBigInt& x, TLbBigInt&) { x.Shl_(200); }},
+      {"XOR_", [](TLbBigInt& x, TLbBigInt& y) { x.XOR_(y); }},
+      {"ReverseBits", [](TLbBigInt& x, TLbBigInt&) { x.ReverseBits(); }},
+      {"PowerAndMod", [](TLbBigInt& x, TLbBigInt& y) { x.PowerAndMod(x, y); }},
+      {"ModInv", [](TLbBigInt& x, TLbBigInt& y) { x.ModInv(y); }},
+      {"RandomBytes", [](TLbBigInt& x, TLbBigInt&) { x.RandomBytes(32); }},
+  };
+  for (const Case& c : cases) {
+    for (long nth = 1;; ++nth) {
+      TLbBigInt x(2), y(0);
+      SetInt(x, -1234);
+      Set(y, big);
+      bool threw = false;
+      {
+        heapwatch::TFailAllocation fail(nth);
+        try {
+          c.op(x, y);
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+        if (!fail.Fired()) break;
+      }
+      ASSERT_TRUE(threw) << c.name << " swallowed failure " << nth;
+      EXPECT_EQ(Hex(x), "D204") << c.name << " failure " << nth;
+      EXPECT_FALSE(x.Sign()) << c.name << " failure " << nth;
+      EXPECT_EQ(x.Int().IntBuf.dwLen, 2) << c.name << " failure " << nth;
+    }
+  }
+}

@@ -84,7 +84,8 @@ TEST(Cli, InitNeverOverwrites) {
   EXPECT_EQ(r.out, "鍵ペアを作成しました: " + Utf8(dir / "TOVEK.Pub") + ", " +
                        Utf8(dir / "TOVEK.Pri") + "\n");
   auto files = Snapshot(dir);
-  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files.at("TOVEK.lock"), "");  // the writers' lock file, empty
   for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
     EXPECT_EQ(OwnerOnlyProblem(dir / name), "") << name;
   }

@@ -20,10 +20,7 @@ class ReplaceFileTest : public ::testing::Test {
     dir_ = testsystem::MakeTempFolder("tovek-files-");
     path_ = platform::PathText(dir_ / "target.bin");
   }
-  void TearDown() override {
-    platform::SetFileFaultHook({});
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
   std::string Content() {
     auto r = platform::ReadWholeFile(path_);
     return std::string(r.bytes.begin(), r.bytes.end());
@@ -50,7 +47,7 @@ TEST_F(ReplaceFileTest, FailedStepKeepsFormerFileAndLeavesNoTemporary) {
   ASSERT_EQ(platform::ReplaceFile(path_, "kept"), 0);
   for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
-    platform::SetFileFaultHook(
+    const platform::TScopedFileFaultHook fault(
         [failing](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
     EXPECT_EQ(platform::ReplaceFile(path_, "lost"), platform::kErrorDiskFull);
     ExpectOnlyTarget("kept");
@@ -68,7 +65,7 @@ TEST_F(CreateNewFileTest, CreatesOwnerOnlyFileButNeverReplaces) {
 TEST_F(CreateNewFileTest, FailedStepLeavesNeitherTargetNorTemporary) {
   for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
-    platform::SetFileFaultHook(
+    const platform::TScopedFileFaultHook fault(
         [failing](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
     EXPECT_EQ(platform::CreateNewFile(path_, "lost", 4), platform::kErrorDiskFull);
     EXPECT_FALSE(platform::FileExists(path_));

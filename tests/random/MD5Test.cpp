@@ -59,6 +59,8 @@ TEST(MD5, ContextFedInPiecesEqualsOneShot) {
     TMD5Context ctx;
     InitMD5(ctx);
     UpdateMD5(ctx, m.data(), split);
+    // An empty piece without a buffer, also after a partial block.
+    UpdateMD5(ctx, nullptr, 0);
     UpdateMD5(ctx, m.data() + split, m.size() - split);
     TMD5Digest d;
     FinalizeMD5(ctx, d);

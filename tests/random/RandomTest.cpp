@@ -4,7 +4,10 @@
 #endif
 
 #include <cstring>
+#include <functional>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -85,17 +88,16 @@ Bytes Draw(TLbRandomGenerator& g, uint32_t len) {
 
 class Generator : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TLbRandomGenerator::UseOsEntropyForTests(false);
-    SetTime({13, 37, 42, 123});
-  }
-  void TearDown() override {
-    platform::SetClockForTests({});
-    TLbRandomGenerator::UseOsEntropyForTests(true);
-  }
+  void SetUp() override { SetTime({13, 37, 42, 123}); }
   void SetTime(platform::TimeOfDay t) {
-    platform::SetClockForTests([t] { return t; });
+    clock_.emplace([t] { return t; });
   }
+  void SetClock(std::function<platform::TimeOfDay()> clock) { clock_.emplace(std::move(clock)); }
+  void UseOsEntropy() { entropy_.emplace(true); }
+
+ private:
+  std::optional<TScopedOsEntropy> entropy_{std::in_place, false};
+  std::optional<platform::TScopedClock> clock_;
 };
 
 const platform::TimeOfDay kTimes[] = {
@@ -176,7 +178,7 @@ TEST_F(Generator, EqualClockWordsGiveEqualStreams) {
 TEST_F(Generator, ClockWordTwoIsReadAgain) {
   // 00:00:00.002 gives the clock word 2, which would zero the register.
   int reads = 0;
-  platform::SetClockForTests([&reads] {
+  SetClock([&reads] {
     ++reads;
     return reads < 3 ? platform::TimeOfDay{0, 0, 0, 2} : platform::TimeOfDay{0, 0, 0, 3};
   });
@@ -186,7 +188,7 @@ TEST_F(Generator, ClockWordTwoIsReadAgain) {
 }
 
 TEST_F(Generator, OsEntropySeparatesGeneratorsOfOneClockWord) {
-  TLbRandomGenerator::UseOsEntropyForTests(true);
+  UseOsEntropy();
   TLbRandomGenerator a;
   TLbRandomGenerator b;
   const Bytes fixed = RefStream({13, 37, 42, 123}, 2);

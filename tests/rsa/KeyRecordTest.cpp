@@ -143,7 +143,7 @@ TEST(KeyRecord, TagsAreReadByTheirLowFiveBits) {
 }
 
 TEST(KeyRecord, LengthForms) {
-  // The sequence length is not used; long forms with n = 0 and n > 4 are read as described.
+  // The sequence length is not used; long forms with n = 0 to 4 are read as described.
   const Bytes mod{0x05, 0x07};
   const Bytes exp{0x03};
   struct Case {
@@ -152,8 +152,9 @@ TEST(KeyRecord, LengthForms) {
   } cases[] = {
       {{0x30, 0x00, 0x02, 0x02, 0x05, 0x07, 0x02, 0x01, 0x03}, mod},
       {{0x30, 0x80, 0x02, 0x81, 0x02, 0x05, 0x07, 0x02, 0x01, 0x03}, mod},
-      // five length bytes: only the last four count
-      {{0x30, 0x06, 0x02, 0x85, 0xFF, 0x00, 0x00, 0x00, 0x02, 0x05, 0x07, 0x02, 0x01, 0x03}, mod},
+      // four length bytes, the most a record may use
+      {{0x30, 0x06, 0x02, 0x84, 0x00, 0x00, 0x00, 0x02, 0x05, 0x07, 0x02, 0x01, 0x03}, mod},
+      {{0x30, 0x84, 0x00, 0x00, 0x00, 0x06, 0x02, 0x02, 0x05, 0x07, 0x02, 0x01, 0x03}, mod},
       // high tag number form for the sequence: 1F 10 is tag 16
       {{0x3F, 0x10, 0x00, 0x02, 0x02, 0x05, 0x07, 0x02, 0x01, 0x03}, mod},
       // an empty integer loads as a number without value
@@ -201,6 +202,17 @@ TEST(KeyRecord, DamagedRecordsFail) {
   EXPECT_EQ(MessageOf([&] { Load(key, r); }), "Invalid Asymmetric Key");
   // A length whose bytes run past the end.
   EXPECT_EQ(MessageOf([&] { Load(key, {0x30, 0x84, 0x00}); }), "Invalid Asymmetric Key");
+  // More than four length bytes, in the sequence or in an integer, however they read.
+  for (const Bytes& bad : {
+           Bytes{0x30, 0x85, 0x00, 0x00, 0x00, 0x00, 0x06, 0x02, 0x02, 0x05, 0x07, 0x02, 0x01,
+                 0x03},
+           Bytes{0x30, 0x06, 0x02, 0x85, 0xFF, 0x00, 0x00, 0x00, 0x02, 0x05, 0x07, 0x02, 0x01,
+                 0x03},
+           Bytes{0x30, 0x06, 0x02, 0x02, 0x05, 0x07, 0x02, 0xFF, 0x01, 0x03},
+       }) {
+    EXPECT_EQ(MessageOf([&] { Load(key, bad); }), "Invalid Asymmetric Key")
+        << ::testing::PrintToString(bad);
+  }
   // A high tag number that never ends.
   EXPECT_EQ(MessageOf([&] { Load(key, {0x1F, 0x80, 0x80}); }), "Invalid Asymmetric Key");
 }
@@ -298,12 +310,13 @@ TEST_F(TempDir, KeyFiles) {
 TEST_F(TempDir, StoreToFileFailureKeepsTheFormerFile) {
   auto key = Key(Modulus64(0x81), {0xB5, 0x0F});
   key->StoreToFile(Path("k"));
-  platform::SetFileFaultHook([](platform::FileStep s) {
-    return s == platform::FileStep::Write ? platform::kErrorDiskFull : 0;
-  });
-  auto other = Key(Modulus64(0x22), {0x03, 0x10});
-  EXPECT_THROW(other->StoreToFile(Path("k")), EFCreateError);
-  platform::SetFileFaultHook({});
+  {
+    const platform::TScopedFileFaultHook fault([](platform::FileStep s) {
+      return s == platform::FileStep::Write ? platform::kErrorDiskFull : 0;
+    });
+    auto other = Key(Modulus64(0x22), {0x03, 0x10});
+    EXPECT_THROW(other->StoreToFile(Path("k")), EFCreateError);
+  }
   TLbRSAKey back(aks512);
   back.LoadFromFile(Path("k"));
   EXPECT_EQ(NumberBytes(back.Modulus()), Modulus64(0x81));

@@ -15,6 +15,10 @@ namespace rsatest {
 
 using Bytes = std::vector<uint8_t>;
 
+inline Bytes ToBytes(const platform::TWipedBuffer& b) {
+  return Bytes(b.begin(), b.end());
+}
+
 inline Bytes NumberBytes(const TLbBigInt& n) {
   return Bytes(n.IntBuf(), n.IntBuf() + n.Size());
 }

@@ -132,7 +132,7 @@ TEST(Encoding, AnsiCodePage) {
   const TEncoding& ansi = TEncoding::ANSI();
   EXPECT_EQ(ansi.GetString(reinterpret_cast<const uint8_t*>(ascii.data()), ascii.size()),
             platform::AnsiToUnicode(ascii));
-  const Bytes b = ansi.GetBytes(wide);
+  const platform::TWipedBuffer b = ansi.GetBytes(wide);
   EXPECT_EQ(std::string(b.begin(), b.end()), platform::UnicodeToAnsi(wide));
   // Mixed texts go through the code page: two bytes for each of these characters.
   EXPECT_EQ(ansi.GetBytes(u"aパス").size(), 5u);

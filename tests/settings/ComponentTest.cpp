@@ -1,9 +1,18 @@
 // The component's life cycle, base folders, file errors, section operations and
 // the number of file rewrites.
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cstdlib>
+#include <functional>
+#include <new>
+#include <vector>
 
 #include "IniFixture.h"
 #include "platform/SysError.h"
+#include "settings/MemIniFile.h"
+#include "support/HeapWatch.h"
 
 namespace settings_test {
 namespace {
@@ -139,30 +148,97 @@ TEST_F(IniTest, ComponentWithoutFileNameReadsNothingAndCannotWrite) {
 
 TEST_F(IniTest, FolderInPlaceOfTheFile) {
   std::filesystem::create_directories(testsystem::PathOf(Path()));
-  auto ini = Open();  // no error: nothing to read
+  TExIniFile ini;
   try {
-    ini->WriteString(u"s", u"k", u"kept");
-    FAIL() << "wrote over a folder";
-  } catch (const EFCreateError& e) {
-    const std::string expected = platform::ToUtf8(
-        platform::Format(u"ファイル \"%s\" を作成できません。%s",
-                         {Path16(), platform::SysErrorMessage(platform::kErrorAccessDenied)}));
-    EXPECT_EQ(Message(e), expected);
+    ini.SetFileName(Path16());
+    FAIL() << "a folder was read as a settings file";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(Message(e),
+              platform::ToUtf8(platform::Format(u"ファイル %s は開けません。 %s ",
+                                                {Path16(), u"ファイルではなくフォルダーです。"})));
   }
-  EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"kept");
+  EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), EFOpenError);
   EXPECT_TRUE(std::filesystem::is_directory(testsystem::PathOf(Path())));
+}
+
+// A settings file kept elsewhere behind a symbolic link: read through it, and rewritten
+// by replacing the file it leads to, so that the link stays.
+TEST_F(IniTest, SettingsFileBehindALink) {
+  std::filesystem::create_directory(testsystem::PathOf(Path("synced")));
+  Put("[s]\nk=1\n", "synced/t.ini");
+  std::filesystem::create_symlink(testsystem::PathOf(Path("synced/t.ini")),
+                                  testsystem::PathOf(Path()));
+  auto ini = Open();
+  EXPECT_EQ(ini->ReadInteger(u"s", u"k", 0), 1);
+  ini->WriteInteger(u"s", u"k", 2);
+  EXPECT_TRUE(std::filesystem::is_symlink(testsystem::PathOf(Path())));
+  EXPECT_EQ(Get("synced/t.ini"), "[s]\r\nk=2\r\n\r\n");
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(testsystem::PathOf(Path("synced"))), {}),
+      1);
+}
+
+// Anything but a regular file, and a file above 1 MiB, is an open error naming it
+// (never waited on, never read), and the component then writes nothing.
+TEST_F(IniTest, SettingsFileThatIsNoFileOrTooLarge) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::u16string reason;
+  };
+  const std::vector<Case> cases = {
+#ifndef _WIN32
+      {"fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+       u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
+      {"device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       u"通常のファイルではなくデバイスです。"},
+#endif
+      {"dangling link",
+       [this](const std::string& p) {
+         std::filesystem::create_symlink(testsystem::PathOf(Path("gone.ini")),
+                                         testsystem::PathOf(p));
+       },
+       u"シンボリック リンクのリンク先がありません。"},
+      {"too large",
+       [](const std::string& p) {
+         std::ofstream(testsystem::PathOf(p)).close();
+         std::filesystem::resize_file(testsystem::PathOf(p), settings::kSettingsSizeLimit + 1);
+       },
+       u"ファイルが大きすぎます。"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string name = std::string(k.name) + ".ini";
+    k.make(Path(name));
+    settings::TExIniFile ini;
+    try {
+      ini.SetFileName(Path16(name));
+      ADD_FAILURE() << "opened";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(Message(e), platform::ToUtf8(platform::Format(u"ファイル %s は開けません。 %s ",
+                                                              {Path16(name), k.reason})));
+    }
+    EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), EFOpenError);
+    EXPECT_FALSE(std::filesystem::exists(Path("gone.ini")));
+  }
+  // Exactly 1 MiB is read.
+  const std::string tail = "\n[s]\nk=3\n";
+  Put(std::string(settings::kSettingsSizeLimit - tail.size(), ';') + tail, "limit.ini");
+  ASSERT_EQ(std::filesystem::file_size(Path("limit.ini")), settings::kSettingsSizeLimit);
+  EXPECT_EQ(Open(u"limit.ini")->ReadInteger(u"s", u"k", 0), 3);
 }
 
 TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
   Put("[s]\nk=old\n");
   auto ini = Open();
-  platform::SetFileFaultHook([](platform::FileStep step) {
-    return step == platform::FileStep::Rename ? platform::kErrorDiskFull : 0;
-  });
-  EXPECT_THROW(ini->WriteString(u"s", u"k", u"new"), EFCreateError);
-  EXPECT_EQ(Get(), "[s]\nk=old\n");
-  EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"new");
-  platform::SetFileFaultHook({});
+  {
+    const platform::TScopedFileFaultHook fault([](platform::FileStep step) {
+      return step == platform::FileStep::Rename ? platform::kErrorDiskFull : 0;
+    });
+    EXPECT_THROW(ini->WriteString(u"s", u"k", u"new"), EFCreateError);
+    EXPECT_EQ(Get(), "[s]\nk=old\n");
+    EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"new");
+  }
   ini->UpdateFile();
   EXPECT_EQ(Get(), "[s]\r\nk=new\r\n\r\n");
 }
@@ -185,6 +261,33 @@ TEST_F(IniTest, UnreadableFileRaisesTheOpenErrorAndIsNeverWritten) {
   // A later opening of a good file works again.
   Put("[s]\nk=1\n");
   ini.SetFileName(Path16());
+  ini.WriteInteger(u"s", u"k", 2);
+  EXPECT_EQ(Get(), "[s]\r\nk=2\r\n\r\n");
+}
+
+// Opening a file whatever fails on the way (here each allocation in turn) leaves an
+// empty component that can still be read and refuses to be written: the file stays as
+// it was, and a later opening works.
+TEST_F(IniTest, FailedOpeningLeavesAnEmptyStoreThatIsNeverWritten) {
+  Put("[s]\nk=1\n");
+  Put("[old]\nv=0\n", "old.ini");
+  TExIniFile ini;
+  ini.SetFileName(u"old.ini");
+  ini.SetCaseSensitive(true);
+  const long failures = heapwatch::ForEachFailingAllocation(
+      [&] { ini.SetFileName(u"t.ini"); },
+      [&] {
+        EXPECT_FALSE(ini.CaseSensitive());
+        EXPECT_FALSE(ini.SectionExists(u"old"));
+        EXPECT_EQ(ini.ReadString(u"s", u"k", u"def"), u"def");
+        EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), std::bad_alloc);
+        EXPECT_THROW(ini.UpdateFile(), std::bad_alloc);
+        EXPECT_EQ(Get(), "[s]\nk=1\n");
+        ini.SetFileName(u"old.ini");  // back to a readable file
+        ini.SetCaseSensitive(true);
+      });
+  EXPECT_GT(failures, 0);
+  EXPECT_EQ(ini.ReadInteger(u"s", u"k", 0), 1);
   ini.WriteInteger(u"s", u"k", 2);
   EXPECT_EQ(Get(), "[s]\r\nk=2\r\n\r\n");
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Exception.h"
@@ -24,13 +25,9 @@ class IniTest : public ::testing::Test {
   void SetUp() override {
     dir_ = platform::ToUtf8(
         platform::WithPathDelimiter(platform::PathText(testsystem::MakeTempFolder("tovek-ini-"))));
-    platform::SetProgramFolderForTests(platform::FromUtf8(dir_));
+    folder_.emplace(platform::FromUtf8(dir_));
   }
-  void TearDown() override {
-    platform::SetFileFaultHook({});
-    platform::SetProgramFolderForTests({});
-    std::filesystem::remove_all(testsystem::PathOf(dir_));
-  }
+  void TearDown() override { std::filesystem::remove_all(testsystem::PathOf(dir_)); }
 
   std::string Path(const std::string& name = "t.ini") const { return dir_ + name; }
   std::u16string Path16(const std::string& name = "t.ini") const {
@@ -52,7 +49,7 @@ class IniTest : public ::testing::Test {
   // Counts the file rewrites from now on.
   void CountRewrites() {
     rewrites_ = 0;
-    platform::SetFileFaultHook([this](platform::FileStep step) {
+    counter_.emplace([this](platform::FileStep step) {
       if (step == platform::FileStep::Open) ++rewrites_;
       return 0;
     });
@@ -60,6 +57,8 @@ class IniTest : public ::testing::Test {
 
   std::string dir_;
   int rewrites_ = 0;
+  std::optional<platform::TScopedProgramFolder> folder_;
+  std::optional<platform::TScopedFileFaultHook> counter_;
 };
 
 }  // namespace settings_test

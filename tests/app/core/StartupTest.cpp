@@ -9,6 +9,7 @@
 
 #include "CoreTestSupport.h"
 #include "platform/Exception.h"
+#include "platform/Files.h"
 #include "rsa/LbRSA.h"
 
 namespace {
@@ -40,7 +41,8 @@ TEST(StartUp, BothKeyFilesMissingGeneratesAPair) {
   EXPECT_TRUE(core.BookComplete());
   EXPECT_EQ(core.IDRec.EntryCount(), 0);
   const auto files = Snapshot(dir);
-  ASSERT_EQ(files.size(), 2u);  // the key files only; no vault yet
+  ASSERT_EQ(files.size(), 3u);  // the key files and the lock file; no vault yet
+  EXPECT_EQ(files.at("TOVEK.lock"), "");
   EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pub"), "");
   EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pri"), "");
   // The stored pair is the one in use: a vault saved now opens at the next start.
@@ -106,15 +108,38 @@ TEST(StartUp, LoadOnlyNeverGenerates) {
 }
 
 TEST(StartUp, KeyFileThatCannotBeCreated) {
-  TempDir dir;
-  fs::create_directory(dir / "TOVEK.Pri");  // not a file, so neither key file exists
-  TAccountCore core(dir.Folder());
-  EXPECT_THROW(core.LoadKeys(TKeyMode::LoadOrGenerate), EFCreateError);
-  EXPECT_FALSE(core.KeysLoaded());
-  // The public key file made just before is removed again; the directory stays.
-  const auto files = Snapshot(dir);
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files.begin()->second, "<dir>");
+  // Each step of writing the pair fails once: afterwards neither key file nor any
+  // temporary file is left (only the lock file), and the next start makes a pair.
+  const std::vector<std::pair<platform::FileStep, int>> failures = {
+      {platform::FileStep::Open, 1},   {platform::FileStep::Write, 2},
+      {platform::FileStep::Flush, 2},  {platform::FileStep::Rename, 1},
+      {platform::FileStep::Rename, 2},
+  };
+  for (const auto& failure : failures) {
+    const platform::FileStep step = failure.first;
+    const int nth = failure.second;
+    SCOPED_TRACE(static_cast<int>(step) * 10 + nth);
+    TempDir dir;
+    TAccountCore core(dir.Folder());
+    int seen = 0;
+    {
+      const platform::TScopedFileFaultHook fault(
+          [&](platform::FileStep s) { return s == step && ++seen == nth ? ENOSPC : 0; });
+      try {
+        core.LoadKeys(TKeyMode::LoadOrGenerate);
+        ADD_FAILURE() << "created";
+      } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Message().find(core.apath) != std::u16string::npos);
+      }
+    }
+    EXPECT_FALSE(core.KeysLoaded());
+    const auto files = Snapshot(dir);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->first, "TOVEK.lock");
+    TAccountCore next(dir.Folder());
+    next.StartUp();
+    EXPECT_TRUE(next.KeysLoaded());
+  }
 }
 
 TEST(StartUp, OtherCurrentDirectory) {

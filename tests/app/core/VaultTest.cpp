@@ -146,23 +146,23 @@ TEST(Vault, FailedSaveKeepsTheFormerVault) {
   f.core->IDRec.AddEntry(All(u"second"));
   for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
-    platform::SetFileFaultHook([&](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
-    EXPECT_THROW(f.core->SaveVault(), EInOutError);
-    platform::SetFileFaultHook({});
+    {
+      const platform::TScopedFileFaultHook fault(
+          [&](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
+      try {
+        f.core->SaveVault();
+        ADD_FAILURE() << "saved";
+      } catch (const EFCreateError& e) {
+        // Named as an export names its file.
+        EXPECT_EQ(e.Message(), u"ファイル \"" + U(f.Vault()) +
+                                   u"\" を作成できません。ディスクに十分な空き領域がありません。");
+      }
+    }
     EXPECT_EQ(ReadFile(f.Vault()), before);
     EXPECT_TRUE(f.core->Modified());
   }
-  // Nothing but the three files is left behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator{}), 3);
-  // A directory in the vault's place: the save fails and the directory stays.
-  TempDir other;
-  CopyKeys(other);
-  fs::create_directory(other / "TOVEK.dic");
-  TAccountCore core(other.Folder());
-  core.LoadKeys(TKeyMode::LoadOnly);
-  core.OpenBook();
-  EXPECT_THROW(core.SaveVault(), EInOutError);
-  EXPECT_TRUE(fs::is_directory(other / "TOVEK.dic"));
+  // Nothing but the three files and the lock file is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.path()), fs::directory_iterator{}), 4);
   // After the failures a save goes through.
   f.core->SaveVault();
   EXPECT_FALSE(f.core->Modified());

@@ -356,7 +356,7 @@ TEST_F(BigIntGmp, PowerAndMod) {
 // processor has them) and the portable ones.
 TEST_F(BigIntGmp, PowerAndModEveryLimbCount) {
   for (bool adx : {true, false}) {
-    lbint::AllowAdxKernels(adx);
+    const lbint::TScopedAdxKernels kernels(adx);
     for (int32_t ms = 1; ms <= 136; ++ms) {
       TLbBigInt x(0), e(0), m(0);
       Random(m, ms, false);
@@ -376,7 +376,6 @@ TEST_F(BigIntGmp, PowerAndModEveryLimbCount) {
       EXPECT_TRUE(Holds(x, want.v)) << "adx " << adx << " modulus bytes " << ms;
     }
   }
-  lbint::AllowAdxKernels(true);
 }
 
 TEST_F(BigIntGmp, ModInv) {

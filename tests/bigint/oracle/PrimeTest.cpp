@@ -4,6 +4,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "bigint/LbLimbs.h"
 #include "platform/Clock.h"
 #include "random/LbRandom.h"
+#include "support/HeapWatch.h"
 
 namespace {
 
@@ -153,15 +155,14 @@ void RefRandomPrime(Z& result, size_t L, uint32_t iterations) {
 
 class FixedDraws : public ::testing::Test {
  protected:
-  void SetUp() override { TLbRandomGenerator::UseOsEntropyForTests(false); }
-  void TearDown() override {
-    platform::SetClockForTests({});
-    TLbRandomGenerator::UseOsEntropyForTests(true);
-  }
-  static void SetTime(int n) {
+  void SetTime(int n) {
     const platform::TimeOfDay t{n % 24, (n * 7) % 60, (n * 13) % 60, (n * 37) % 1000};
-    platform::SetClockForTests([t] { return t; });
+    clock_.emplace([t] { return t; });
   }
+
+ private:
+  TScopedOsEntropy entropy_{false};
+  std::optional<platform::TScopedClock> clock_;
 };
 
 std::string Message(const std::exception& e) {
@@ -300,7 +301,7 @@ TEST(IsComposite, EveryLimbCountOnBothKernelSets) {
   gmp_randseed_ui(state, 17);
   Z n, p, q;
   for (bool adx : {true, false}) {
-    lbint::AllowAdxKernels(adx);
+    const lbint::TScopedAdxKernels kernels(adx);
     for (unsigned long limbs = 1; limbs <= 17; ++limbs) {
       mpz_urandomb(n.v, state, 64 * limbs - 1);
       mpz_nextprime(n.v, n.v);
@@ -316,7 +317,6 @@ TEST(IsComposite, EveryLimbCountOnBothKernelSets) {
       }
     }
   }
-  lbint::AllowAdxKernels(true);
   gmp_randclear(state);
 }
 
@@ -519,3 +519,22 @@ TEST_F(FixedDraws, RandomBytesSetsCapacityAndSize) {
 }
 
 }  // namespace
+
+// Everything derived from a candidate (its copies and limbs, the bases and powers of
+// the rounds, its residues) is wiped when released: no heap block given back while
+// the same prime is found again holds its bytes.
+TEST_F(FixedDraws, PrimeSearchLeavesNoReleasedCopyOfThePrime) {
+  SetTime(7);
+  TLbBigInt first(32);
+  first.RandomPrime(5);
+  const std::vector<uint8_t> low(first.IntBuf(), first.IntBuf() + 16);
+  SetTime(7);
+  std::optional<TLbBigInt> again(std::in_place, 32);
+  heapwatch::TReleaseScan scan(low);
+  again->RandomPrime(5);
+  EXPECT_TRUE(std::equal(low.begin(), low.end(), again->IntBuf()));
+  EXPECT_FALSE(again->IsComposite(5));
+  again.reset();
+  EXPECT_GT(scan.Released(), 0);
+  EXPECT_EQ(scan.Hits(), 0);
+}

@@ -55,7 +55,7 @@ TEST(Blocks, CountsAndRoundTrips) {
     EXPECT_EQ(c.size(), 64 * std::max<size_t>(1, (n + 52) / 53)) << n;
     EXPECT_EQ(Transform(c, *p.pri, false), m) << n;
     // TransformBytes is the same road over memory.
-    EXPECT_EQ(TransformBytes(c.data(), c.size(), *p.pri, false), m) << n;
+    EXPECT_EQ(ToBytes(TransformBytes(c.data(), c.size(), *p.pri, false)), m) << n;
     EXPECT_EQ(TransformBytes(m.data(), m.size(), *p.pub, true).size(), c.size());
   }
 }
@@ -249,5 +249,7 @@ TEST(Blocks, StreamsAppendFromTheCurrentPosition) {
   const std::string s = os.str();
   ASSERT_EQ(s.size(), 68u);
   EXPECT_EQ(s.substr(0, 4), "head");
-  EXPECT_EQ(TransformBytes(reinterpret_cast<const uint8_t*>(s.data()) + 4, 64, *p.pri, false), m);
+  EXPECT_EQ(
+      ToBytes(TransformBytes(reinterpret_cast<const uint8_t*>(s.data()) + 4, 64, *p.pri, false)),
+      m);
 }

@@ -1,0 +1,33 @@
+// New passwords for the Pass edit: drawn from the operating system's random source,
+// from letters, digits and a few symbols without the characters that are easily
+// taken for one another (0 O o, 1 l I |, and the like).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct TPasswordRules {
+  int Length = 20;
+  bool Upper = true;
+  bool Lower = true;
+  bool Digits = true;
+  bool Symbols = true;
+};
+
+// The characters of each class, look-alikes left out. The symbols avoid the comma and
+// the double quote (field delimiters in the vault text and CSV files), the backslash
+// and the tilde (shown as yen sign and overline in code page 932), and quotes and
+// spaces that are hard to tell apart.
+inline constexpr std::u16string_view kPasswordUpper = u"ABCDEFGHJKLMNPQRSTUVWXYZ";
+inline constexpr std::u16string_view kPasswordLower = u"abcdefghijkmnpqrstuvwxyz";
+inline constexpr std::u16string_view kPasswordDigits = u"23456789";
+inline constexpr std::u16string_view kPasswordSymbols = u"!#$%&*+-=?@^_";
+
+// `randomBelow(n)` gives a uniform value in 0 .. n-1; by default the operating
+// system's random source. Every chosen class appears at least once (when the length
+// allows); the positions of the classes are random too. Throws std::invalid_argument
+// when no class is chosen or the length is not positive.
+std::u16string GeneratePassword(const TPasswordRules& rules = {},
+                                const std::function<uint32_t(uint32_t)>& randomBelow = {});

@@ -1,0 +1,50 @@
+#include "app/Translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
+#include <memory>
+
+#include "platform/ProgramFolder.h"
+
+namespace toolkit {
+
+namespace {
+
+QLocale Japanese() {
+  return QLocale(QLocale::Japanese, QLocale::Japan);
+}
+
+}  // namespace
+
+QString FindTranslation(const QString& programFolder) {
+  const QString places[] = {programFolder + QStringLiteral("translations"), programFolder,
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+  for (const QString& place : places) {
+    QTranslator probe;
+    if (probe.load(Japanese(), QStringLiteral("qtbase"), QStringLiteral("_"), place))
+      return probe.filePath();
+  }
+  return QString();
+}
+
+QString InstallTranslations() {
+  QLocale::setDefault(Japanese());
+  // One translator for the whole run.
+  static QPointer<QTranslator> installed;
+  if (installed) return installed->filePath();
+  const std::u16string folder = platform::ProgramFolder();
+  const QString file =
+      FindTranslation(QString::fromUtf16(folder.data(), static_cast<qsizetype>(folder.size())));
+  if (file.isEmpty()) return QString();
+  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+  if (!translator->load(file)) return QString();
+  QCoreApplication::installTranslator(translator.get());
+  installed = translator.release();
+  return installed->filePath();
+}
+
+}  // namespace toolkit

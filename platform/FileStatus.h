@@ -1,0 +1,50 @@
+// What a path names, and whether two paths name the same file: the small questions
+// about files that the readers, the replace and the book's checks ask the system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class TFileKind { Missing, Regular, Folder, Fifo, Device, Socket, DanglingLink, Other };
+
+// Which file, as of when it was looked at: a file replaced by another one, or
+// rewritten, no longer compares equal.
+struct TFileIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  int64_t Size = 0;
+  int64_t ModifiedNs = 0;  // modification time, nanoseconds since 1970
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+struct TFileStatus {
+  TFileKind Kind = TFileKind::Missing;
+  TFileIdentity Identity;  // for every kind but Missing and DanglingLink
+  int Error = 0;           // errno when the path could not be looked at (Kind is Missing then)
+};
+
+// The file `path` names, symbolic links followed. A link whose target does not exist
+// is DanglingLink; a path that does not exist is Missing with Error 0.
+TFileStatus FileStatus(std::u16string_view path);
+
+// The error number by which readers and writers refuse a path of this kind
+// (kErrIsFolder and the like, SysError.h); 0 for Regular and Missing.
+int RefusalError(TFileKind kind);
+
+// The path that writing `path` replaces: `path` itself, or when it is a symbolic link
+// the path it finally leads to (a relative link read from the link's folder). Returns
+// 0, ELOOP for too many links, or the errno of a link that cannot be read.
+int FinalPath(std::u16string_view path, std::u16string& final);
+
+// Whether writing either path would replace the same file: both lead (through
+// links) to one existing file, or to the same name in the same folder.
+bool SameTarget(std::u16string_view a, std::u16string_view b);
+
+// The names in `folder` ("." and ".." left out); empty when it cannot be read.
+std::vector<std::u16string> FolderEntries(std::u16string_view folder);
+
+}  // namespace platform

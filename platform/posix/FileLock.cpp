@@ -1,0 +1,54 @@
+#include "platform/FileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/FileStatus.h"
+#include "platform/Files.h"
+#include "platform/posix/StatIdentity.h"
+
+namespace platform {
+
+int TFileLock::TryLock(std::u16string_view path) {
+  Unlock();
+  const std::string native = NativePath(path);
+  // A lock file removed or replaced between opening and locking would leave two
+  // holders on two files: lock again until the name still leads to the locked file.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd =
+        ::open(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    struct stat held {};
+    int err = ::fstat(fd, &held) != 0 ? errno : RefusalError(detail::KindOf(held.st_mode));
+    if (err != 0) {
+      ::close(fd);
+      return err;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      err = errno;
+      ::close(fd);
+      return err;
+    }
+    struct stat named {};
+    if (::stat(native.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      FFd = fd;
+      return 0;
+    }
+    ::close(fd);
+  }
+  return EWOULDBLOCK;
+}
+
+void TFileLock::Unlock() {
+  if (FFd < 0) return;
+  ::flock(FFd, LOCK_UN);
+  ::close(FFd);
+  FFd = -1;
+}
+
+}  // namespace platform

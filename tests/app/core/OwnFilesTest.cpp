@@ -1,0 +1,331 @@
+// The book's files as files: paths that are no regular file, symbolic links, size
+// limits, a file named in every error, and export targets that are the program's own.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "app/core/Csv.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "platform/SysError.h"
+
+namespace {
+
+using namespace coretest;
+
+TIDRec All(const std::u16string& v) {
+  return TIDRec{v, v, v, v, v, v, 0};
+}
+
+// The file fault seam for one scope.
+using FaultHook = platform::TScopedFileFaultHook;
+
+bool Has(const std::u16string& text, const std::u16string& part) {
+  return text.find(part) != std::u16string::npos;
+}
+
+// Makes a path of the given kind at `p` (a socket stays bound while `fd` is open).
+void MakeNonFile(const std::string& kind, const fs::path& p, int& fd) {
+  if (kind == "folder") {
+    fs::create_directory(p);
+  } else if (kind == "fifo") {
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+  } else if (kind == "device") {
+    fs::create_symlink("/dev/zero", p);
+  } else if (kind == "socket") {
+    fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  } else {
+    fs::create_symlink(p.parent_path() / "unmounted" / "TOVEK.dic", p);
+  }
+}
+
+const std::vector<std::pair<std::string, std::u16string>> kNonFiles = {
+    {"folder", u"ファイルではなくフォルダーです。"},
+    {"fifo", u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
+    {"device", u"通常のファイルではなくデバイスです。"},
+    {"socket", u"通常のファイルではなくソケットです。"},
+    {"dangling link", u"シンボリック リンクのリンク先がありません。"},
+};
+
+// A vault that is no regular file is an error naming it, never an empty book; the book
+// cannot be saved over it, not even after an import.
+TEST(OwnFiles, VaultThatIsNoFile) {
+  for (const auto& [kind, reason] : kNonFiles) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    CopyKeys(dir);
+    int fd = -1;
+    MakeNonFile(kind, dir / "TOVEK.dic", fd);
+    const auto before = Snapshot(dir);
+    TAccountCore core(dir.Folder());
+    core.LoadKeys(TKeyMode::LoadOnly);
+    try {
+      core.OpenBook();
+      ADD_FAILURE() << "opened";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message(), u"ファイル " + core.VaultPath() + u" は開けません。 " + reason + u" ");
+    }
+    EXPECT_FALSE(core.BookComplete());
+    EXPECT_THROW(core.SaveVault(), ESaveRefused);
+    WriteFile(dir / "in.csv", "a,b,c,d,e,f\r\n");
+    try {
+      core.ImportCsv(U(dir / "in.csv"));
+      ADD_FAILURE() << "saved over it";
+    } catch (const Exception& e) {
+      EXPECT_TRUE(Has(e.Message(), core.VaultPath())) << e.what();
+      EXPECT_TRUE(Has(e.Message(), reason)) << e.what();
+    }
+    for (const TSaveMode mode : {TSaveMode::CheckDisk, TSaveMode::Overwrite}) {
+      EXPECT_THROW(core.SaveVault(mode), Exception);
+    }
+    fs::remove(dir / "in.csv");
+    fs::remove(dir / "TOVEK.lock");
+    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_FALSE(fs::exists(dir / "unmounted"));
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+// The same for key files: read only when they are regular files (through links).
+TEST(OwnFiles, KeyFileThatIsNoFile) {
+  for (const auto& [kind, reason] : kNonFiles) {
+    for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
+      SCOPED_TRACE(kind + " " + name);
+      TempDir dir;
+      CopyKeys(dir);
+      fs::remove(dir / name);
+      int fd = -1;
+      MakeNonFile(kind, dir / name, fd);
+      const auto before = Snapshot(dir);
+      TAccountCore core(dir.Folder());
+      try {
+        core.LoadKeys(TKeyMode::LoadOrGenerate);
+        ADD_FAILURE() << "loaded";
+      } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), u"ファイル " + U(dir / name) + u" は開けません。 " + reason + u" ");
+      }
+      EXPECT_FALSE(core.KeysLoaded());
+      EXPECT_EQ(Snapshot(dir), before);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+}
+
+// A vault kept elsewhere behind a symbolic link (a synchronised folder): read through
+// the link, saved by replacing the file it leads to, and the link stays.
+TEST(OwnFiles, VaultBehindALink) {
+  Folder f;
+  TempDir synced;
+  f.core->IDRec.AddEntry(All(u"first"));
+  f.core->SaveVault();
+  fs::rename(f.Vault(), synced / "TOVEK.dic");
+  fs::create_symlink(synced / "TOVEK.dic", f.Vault());
+  auto book = f.Reopen();
+  EXPECT_EQ(book->IDRec.Entries(), f.core->IDRec.Entries());
+  book->IDRec.AddEntry(All(u"second"));
+  book->SaveVault();
+  EXPECT_TRUE(fs::is_symlink(f.Vault()));
+  EXPECT_EQ(fs::read_symlink(f.Vault()), synced / "TOVEK.dic");
+  EXPECT_EQ(Snapshot(synced).size(), 1u);  // no temporary file left beside it
+  EXPECT_EQ(OwnerOnlyProblem(synced / "TOVEK.dic"), "");
+  EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 2);
+  // Key files are read through links as well.
+  fs::rename(f.dir / "TOVEK.Pri", synced / "TOVEK.Pri");
+  fs::create_symlink(synced / "TOVEK.Pri", f.dir / "TOVEK.Pri");
+  EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 2);
+}
+
+TEST(OwnFiles, FilesAboveTheLimitAreRefusedBeforeReading) {
+  Folder f;
+  f.core->IDRec.AddEntry(All(u"kept"));
+  f.core->SaveVault();
+  const std::string vault = ReadFile(f.Vault());
+  // A CSV file of one byte more than the limit (sparse: nothing is read).
+  {
+    std::ofstream(f.dir / "big.csv").close();
+    fs::resize_file(f.dir / "big.csv", kCsvSizeLimit + 1);
+  }
+  try {
+    f.core->ImportCsv(U(f.dir / "big.csv"));
+    ADD_FAILURE();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(),
+              u"ファイル " + U(f.dir / "big.csv") + u" は開けません。 ファイルが大きすぎます。 ");
+  }
+  EXPECT_EQ(ReadFile(f.Vault()), vault);
+  // The same for the vault.
+  fs::resize_file(f.Vault(), kVaultSizeLimit + 1);
+  TAccountCore big(f.dir.Folder());
+  big.LoadKeys(TKeyMode::LoadOnly);
+  try {
+    big.OpenBook();
+    ADD_FAILURE();
+  } catch (const EFOpenError& e) {
+    EXPECT_TRUE(Has(e.Message(), big.VaultPath()));
+    EXPECT_TRUE(Has(e.Message(), u"ファイルが大きすぎます。"));
+  }
+  EXPECT_EQ(fs::file_size(f.Vault()), kVaultSizeLimit + 1);
+  // A book whose vault would be above the limit is not saved: it could not be read back.
+  WriteFile(f.Vault(), vault);
+  f.core = f.Reopen();
+  const std::u16string field(200000, u'x');
+  // 53 bytes of text take a 64-byte block, 85 1/3 characters of Base64: this book
+  // needs just over the limit.
+  const int entries = static_cast<int>(kVaultSizeLimit * 3 / 4 / 64 * 53 / (field.size() + 7)) + 1;
+  for (int i = 0; i < entries; ++i) f.core->IDRec.AddEntry(TIDRec{field, u"", u"", u"", u"", u""});
+  try {
+    f.core->SaveVault();
+    ADD_FAILURE();
+  } catch (const ESaveRefused& e) {
+    EXPECT_TRUE(Has(e.Message(), u"帳簿が大きすぎる")) << e.what();
+  }
+  EXPECT_EQ(ReadFile(f.Vault()), vault);
+  // Without the first entry and one of the large ones it fits.
+  f.core->IDRec.DeleteEntry(0);
+  f.core->IDRec.DeleteEntry(0);
+  EXPECT_LE(
+      VaultFileSize(platform::UnicodeToAnsi(AnsiVaultText(f.core->IDRec)).size(), f.core->LbRSA1()),
+      kVaultSizeLimit);
+}
+
+TEST(OwnFiles, CsvThatIsNoFile) {
+  for (const auto& [kind, reason] : kNonFiles) {
+    SCOPED_TRACE(kind);
+    Folder f;
+    int fd = -1;
+    MakeNonFile(kind, f.dir / "in.csv", fd);
+    try {
+      f.core->ImportCsv(U(f.dir / "in.csv"));
+      ADD_FAILURE();
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message(),
+                u"ファイル " + U(f.dir / "in.csv") + u" は開けません。 " + reason + u" ");
+    }
+    EXPECT_FALSE(fs::exists(f.Vault()));
+    if (fd >= 0) ::close(fd);
+  }
+  // /dev/zero itself, which never ends.
+  Folder f;
+  EXPECT_THROW(f.core->ImportCsv(u"/dev/zero"), EFOpenError);
+}
+
+// A NUL would end the line where it stands and silently drop the rest of it.
+TEST(OwnFiles, CsvLineWithNulIsRefusedWithItsLineNumber) {
+  struct Case {
+    std::string bytes;
+    int line;
+  };
+  const std::vector<Case> cases = {
+      {std::string("first,a,b,c,d,e\0tail\r\n", 22), 1},
+      {std::string("ok,1,2,3,4,5\r\n\0,a,b,c,d,e\r\n", 28), 2},
+      {std::string("ok,1,2,3,4,5\n\nx\rok,1,2,3,4,\0", 28), 4},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    Folder f;
+    f.core->IDRec.AddEntry(All(u"saved"));
+    f.core->SaveVault();
+    const std::string vault = ReadFile(f.Vault());
+    WriteFile(f.dir / "in.csv", k.bytes);
+    try {
+      f.core->ImportCsv(U(f.dir / "in.csv"));
+      ADD_FAILURE();
+    } catch (const ECsvLineError& e) {
+      EXPECT_EQ(e.Message(),
+                u"CSV ファイル \"" + U(f.dir / "in.csv") + u"\" の " + platform::IntToText(k.line) +
+                    u" 行目に NUL 文字 (U+0000) があります。インポートしませんでした。");
+    }
+    EXPECT_EQ(f.core->IDRec.EntryCount(), 0);
+    EXPECT_EQ(f.core->Smemo.Count(), 0);
+    EXPECT_EQ(ReadFile(f.Vault()), vault);
+  }
+}
+
+// Every failing file step names its file, the way the export names it.
+TEST(OwnFiles, FileErrorsNameTheFile) {
+  Folder f;
+  f.core->IDRec.AddEntry(All(u"x"));
+  for (const int err : {EROFS, EIO, ENOSPC}) {
+    const FaultHook hook(
+        [err](platform::FileStep s) { return s == platform::FileStep::Write ? err : 0; });
+    try {
+      f.core->SaveVault();
+      ADD_FAILURE();
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message(), u"ファイル \"" + f.core->VaultPath() + u"\" を作成できません。" +
+                                 platform::SysErrorMessage(err));
+    }
+    // The import saves the same way.
+    WriteFile(f.dir / "in.csv", "a,b,c,d,e,f\r\n");
+    try {
+      f.core->ImportCsv(U(f.dir / "in.csv"));
+      ADD_FAILURE();
+    } catch (const EFCreateError& e) {
+      EXPECT_TRUE(Has(e.Message(), f.core->VaultPath()));
+    }
+  }
+  // A read that fails half way (a file that reports no size and cannot be read).
+  fs::create_symlink("/proc/self/mem", f.Vault());
+  TAccountCore core(f.dir.Folder());
+  core.LoadKeys(TKeyMode::LoadOnly);
+  try {
+    core.OpenBook();
+    ADD_FAILURE();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), u"ファイル " + core.VaultPath() + u" は開けません。 " +
+                               platform::SysErrorMessage(EIO) + u" ");
+  }
+}
+
+// An export never replaces the program's own files, whatever the way it names them.
+TEST(OwnFiles, ExportRefusesTheProgramsOwnFiles) {
+  Folder f;
+  f.core->IDRec.AddEntry(All(u"secret"));
+  f.core->SaveVault();
+  TempDir other;
+  fs::create_symlink(f.dir / "TOVEK.Pri", other / "link-to-key");
+  fs::create_hard_link(f.dir / "TOVEK.Pub", other / "hard-link-to-key");
+  fs::create_directory_symlink(f.dir.path(), other / "folder-link");
+  fs::create_symlink(f.dir / "TOVEK.ini", other / "link-to-settings");
+  const std::vector<fs::path> targets = {
+      f.dir / "TOVEK.Pri",
+      f.dir / "TOVEK.Pub",
+      f.dir / "TOVEK.dic",
+      f.dir / "TOVEK.lock",
+      f.dir / "TOVEK.ini",  // not there yet: still the settings file's name
+      f.dir / ".." / f.dir.path().filename() / "TOVEK.dic",
+      other / "link-to-key",
+      other / "hard-link-to-key",
+      other / "folder-link" / "TOVEK.dic",
+      other / "link-to-settings",
+  };
+  const auto before = Snapshot(f.dir);
+  for (const fs::path& target : targets) {
+    SCOPED_TRACE(target);
+    try {
+      f.core->ExportCsv(U(target));
+      ADD_FAILURE() << "exported";
+    } catch (const EExportRefused& e) {
+      EXPECT_TRUE(Has(e.Message(), U(target))) << e.what();
+    }
+  }
+  EXPECT_EQ(Snapshot(f.dir), before);
+  EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 1);
+  // Any other file is fine, also in the program folder.
+  f.core->ExportCsv(U(f.dir / "book.csv"));
+  EXPECT_EQ(ReadFile(f.dir / "book.csv"),
+            "\xEF\xBB\xBFsecret,secret,secret,secret,secret,secret\r\n");
+}
+
+}  // namespace

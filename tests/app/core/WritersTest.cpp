@@ -1,0 +1,355 @@
+// Several programs on one folder: a vault changed by another program since it was
+// loaded, one writer at a time through the lock file, the leftovers of writes that
+// were killed, and a key pair that a kill split.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CoreTestSupport.h"
+#include "platform/Exception.h"
+#include "platform/FileLock.h"
+#include "platform/Files.h"
+
+namespace {
+
+using namespace coretest;
+using namespace std::chrono_literals;
+
+TIDRec All(const std::u16string& v) {
+  return TIDRec{v, v, v, v, v, v, 0};
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Runs `work` in a child process, which the file fault seam kills with SIGKILL at the
+// `nth` step `step`; returns whether it died that way.
+bool KilledAt(platform::FileStep step, int nth, const std::function<void()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int seen = 0;
+    platform::SetFileFaultHook([&](platform::FileStep s) {
+      if (s == step && ++seen == nth) ::kill(::getpid(), SIGKILL);
+      return 0;
+    });
+    try {
+      work();
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// ---- Changed on disk ------------------------------------------------------------------
+
+TEST(ChangedOnDisk, AnotherProgramsSaveIsNeverOverwrittenUnasked) {
+  Folder f;
+  f.core->IDRec.AddEntry(All(u"first"));
+  f.core->SaveVault();
+  EXPECT_FALSE(f.core->VaultChangedOnDisk());
+
+  auto other = f.Reopen();
+  other->IDRec.AddEntry(All(u"other's"));
+  other->SaveVault();
+  const std::string theirs = ReadFile(f.Vault());
+
+  f.core->IDRec.AddEntry(All(u"mine"));
+  EXPECT_TRUE(f.core->VaultChangedOnDisk());
+  try {
+    f.core->SaveVault();
+    ADD_FAILURE() << "saved over it";
+  } catch (const EVaultChanged& e) {
+    EXPECT_NE(e.Message().find(f.core->VaultPath()), std::u16string::npos);
+  }
+  EXPECT_EQ(ReadFile(f.Vault()), theirs);
+  EXPECT_TRUE(f.core->Modified());
+
+  // Reload: the book of the file; the change made here is gone.
+  auto reloaded = f.Reopen();
+  reloaded->IDRec.AddEntry(All(u"dropped"));
+  reloaded->ReloadBook();
+  EXPECT_EQ(reloaded->IDRec.Entries(), other->IDRec.Entries());
+  EXPECT_FALSE(reloaded->Modified());
+
+  // Overwrite: this book replaces it, and the other program is the one told next.
+  f.core->SaveVault(TSaveMode::Overwrite);
+  EXPECT_EQ(f.Reopen()->IDRec.Entries(), f.core->IDRec.Entries());
+  EXPECT_FALSE(f.core->VaultChangedOnDisk());
+  EXPECT_TRUE(other->VaultChangedOnDisk());
+  EXPECT_THROW(other->SaveVault(), EVaultChanged);
+  // An import saves the same way: the imported book stays, unsaved, when refused.
+  WriteFile(f.dir / "in.csv", "a,b,c,d,e,f\r\n");
+  EXPECT_THROW(other->ImportCsv(U(f.dir / "in.csv")), EVaultChanged);
+  EXPECT_EQ(other->IDRec.EntryCount(), 1);
+  EXPECT_TRUE(other->BookComplete());
+  EXPECT_TRUE(other->Modified());
+  EXPECT_EQ(f.Reopen()->IDRec.Entries(), f.core->IDRec.Entries());
+}
+
+TEST(ChangedOnDisk, WhatCountsAsAChange) {
+  struct Case {
+    const char* name;
+    bool vaultAtLoad;
+    std::function<void(const Folder&, const std::string& saved)> act;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", true, [](const Folder&, const std::string&) {}, false},
+      {"removed", true, [](const Folder& f, const std::string&) { fs::remove(f.Vault()); }, true},
+      {"appeared", false,
+       [](const Folder& f, const std::string& saved) { WriteFile(f.Vault(), saved); }, true},
+      {"rewritten in place", true,
+       [](const Folder& f, const std::string& saved) {
+         std::string other = saved;
+         other[0] = other[0] == 'A' ? 'B' : 'A';
+         WriteFile(f.Vault(), other);
+       },
+       true},
+      {"replaced by a copy of the same bytes", true,
+       [](const Folder& f, const std::string& saved) {
+         WriteFile(f.dir / "copy", saved);
+         fs::rename(f.dir / "copy", f.Vault());
+       },
+       false},
+      {"touched", true,
+       [](const Folder& f, const std::string&) {
+         fs::last_write_time(f.Vault(), fs::last_write_time(f.Vault()) - 1h);
+       },
+       false},
+  };
+  // The bytes of a vault saved elsewhere with the same keys.
+  Folder source;
+  source.core->IDRec.AddEntry(All(u"elsewhere"));
+  source.core->SaveVault();
+  const std::string elsewhere = ReadFile(source.Vault());
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Folder f;
+    std::string saved = elsewhere;
+    if (k.vaultAtLoad) {
+      f.core->SaveVault();
+      saved = ReadFile(f.Vault());
+      f.core = f.Reopen();
+    }
+    k.act(f, saved);
+    EXPECT_EQ(f.core->VaultChangedOnDisk(), k.changed);
+    const std::string before = fs::exists(f.Vault()) ? ReadFile(f.Vault()) : "<none>";
+    if (k.changed) {
+      EXPECT_THROW(f.core->SaveVault(), EVaultChanged);
+      EXPECT_EQ(fs::exists(f.Vault()) ? ReadFile(f.Vault()) : "<none>", before);
+    } else {
+      f.core->SaveVault();
+      EXPECT_NE(ReadFile(f.Vault()), before);
+    }
+  }
+}
+
+// ---- One writer at a time ---------------------------------------------------------------
+
+TEST(WriterLock, ASecondWriterWaitsThenGivesUpWhileReadingGoesOn) {
+  Folder f;
+  f.core->IDRec.AddEntry(All(u"saved"));
+  f.core->SaveVault();
+  const std::string vault = ReadFile(f.Vault());
+  platform::TFileLock held;  // another writer at work
+  ASSERT_EQ(held.TryLock(U(f.dir / "TOVEK.lock")), 0);
+
+  f.core->IDRec.AddEntry(All(u"waiting"));
+  f.core->SetLockWait(300ms);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    f.core->SaveVault();
+    ADD_FAILURE() << "saved without the lock";
+  } catch (const EVaultLocked& e) {
+    EXPECT_NE(e.Message().find(f.core->LockPath()), std::u16string::npos);
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+  EXPECT_EQ(ReadFile(f.Vault()), vault);
+  EXPECT_TRUE(f.core->Modified());
+  // Reading never waits for the lock.
+  auto reader = f.Reopen();
+  EXPECT_EQ(reader->IDRec.EntryCount(), 1);
+  reader->ReloadBook();
+  EXPECT_FALSE(reader->VaultChangedOnDisk());
+  // Once the other writer is done, the save goes through.
+  held.Unlock();
+  f.core->SaveVault();
+  EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 2);
+}
+
+// ---- Nothing left behind ----------------------------------------------------------------
+
+TEST(Leftovers, OnlyTovekTemporaryFilesAreRemovedAtStart) {
+  Folder f;
+  f.core->SaveVault();
+  const std::vector<std::string> removed = {
+      "TOVEK.dic.0123456789ab.tmp", "TOVEK.dic.fedcba987654.tmp", "TOVEK.Pri.a1b2c3d4e5f6.new",
+      "TOVEK.Pub.00000000000f.new", "TOVEK.Pub.00000000000f.tmp", "TOVEK.ini.abcdefabcdef.tmp",
+  };
+  const std::vector<std::string> kept = {
+      "TOVEK.dic.tmp",
+      "TOVEK.dic.0123456789AB.tmp",
+      "TOVEK.dic.0123456789ab.tmpx",
+      "TOVEK.dic.0123456789a.tmp",
+      "TOVEK.dic.0123456789abc.tmp",
+      "TOVEK.dic.0123456789ab.new",
+      "TOVEK.dic.012345678-ab.tmp",
+      "TOVEK.DIC.0123456789ab.tmp",
+      "xTOVEK.dic.0123456789ab.tmp",
+      "book.csv.0123456789ab.tmp",
+      "TOVEK.lock.0123456789ab.tmp",
+      "TOVEK.ini.111111111111.tmp",  // young: a window may be writing it right now
+  };
+  for (const auto& name : removed) WriteFile(f.dir / name, "leftover");
+  for (const auto& name : kept) WriteFile(f.dir / name, "not ours");
+  fs::create_directory(f.dir / "TOVEK.dic.aaaaaaaaaaaa.tmp");  // not a file: kept
+  fs::last_write_time(f.dir / "TOVEK.ini.abcdefabcdef.tmp",
+                      fs::file_time_type::clock::now() - 2min);
+  // A vault behind a link leaves its temporary files beside the file it leads to.
+  TempDir synced;
+  fs::rename(f.Vault(), synced / "TOVEK.dic");
+  fs::create_symlink(synced / "TOVEK.dic", f.Vault());
+  WriteFile(synced / "TOVEK.dic.0123456789ab.tmp", "leftover");
+  WriteFile(synced / "notes.txt.0123456789ab.tmp", "not ours");
+
+  // While another writer holds the lock, its temporary files may be in use: kept.
+  const auto all = Names(f.dir.path());
+  {
+    platform::TFileLock held;
+    ASSERT_EQ(held.TryLock(U(f.dir / "TOVEK.lock")), 0);
+    f.Reopen();
+    EXPECT_EQ(Names(f.dir.path()), all);
+  }
+  auto book = f.Reopen();
+  EXPECT_TRUE(book->KeysLoaded());
+  std::set<std::string> expected = {"TOVEK.dic", "TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock",
+                                    "TOVEK.dic.aaaaaaaaaaaa.tmp"};
+  expected.insert(kept.begin(), kept.end());
+  EXPECT_EQ(Names(f.dir.path()), expected);
+  EXPECT_EQ(Names(synced.path()),
+            (std::set<std::string>{"TOVEK.dic", "notes.txt.0123456789ab.tmp"}));
+}
+
+TEST(Leftovers, ASaveKilledAtAnyStepLeavesTheFormerVaultAndNothingAfterTheNextStart) {
+  for (const auto step : {platform::FileStep::Open, platform::FileStep::Write,
+                          platform::FileStep::Flush, platform::FileStep::Rename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    Folder f;
+    f.core->IDRec.AddEntry(All(u"former"));
+    f.core->SaveVault();
+    const std::string former = ReadFile(f.Vault());
+    EXPECT_TRUE(KilledAt(step, 1, [&] {
+      f.core->IDRec.AddEntry(All(u"lost"));
+      f.core->SaveVault();
+    }));
+    EXPECT_EQ(ReadFile(f.Vault()), former);
+    auto next = f.Reopen();
+    EXPECT_EQ(next->IDRec.EntryCount(), 1);
+    EXPECT_EQ(Names(f.dir.path()),
+              (std::set<std::string>{"TOVEK.dic", "TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
+  }
+}
+
+// ---- A key pair whole or not at all -----------------------------------------------------
+
+TEST(KeyPair, KilledBetweenTheTwoKeyFilesTheNextStartFinishesIt) {
+  TempDir dir;
+  // The first placement done, the second not: the private key waits beside as a
+  // complete temporary file.
+  ASSERT_TRUE(KilledAt(platform::FileStep::Rename, 2, [&] {
+    TAccountCore core(dir.Folder());
+    core.LoadKeys(TKeyMode::LoadOrGenerate);
+  }));
+  auto names = Names(dir.path());
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_TRUE(names.count("TOVEK.Pub"));
+  EXPECT_TRUE(names.count("TOVEK.lock"));
+  const std::string pub = ReadFile(dir / "TOVEK.Pub");
+
+  TAccountCore next(dir.Folder());
+  next.StartUp({}, TKeyMode::LoadOnly);
+  EXPECT_TRUE(next.KeysLoaded());
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
+  EXPECT_EQ(ReadFile(dir / "TOVEK.Pub"), pub);
+  EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pri"), "");
+  next.IDRec.AddEntry(All(u"x"));
+  next.SaveVault();
+  TAccountCore third(dir.Folder());
+  third.StartUp({}, TKeyMode::LoadOnly);
+  EXPECT_EQ(third.IDRec.EntryCount(), 1);
+
+  // Killed before either was placed: nothing usable was made, the next start removes
+  // the temporary files and makes a pair.
+  TempDir early;
+  ASSERT_TRUE(KilledAt(platform::FileStep::Rename, 1, [&] {
+    TAccountCore core(early.Folder());
+    core.LoadKeys(TKeyMode::LoadOrGenerate);
+  }));
+  EXPECT_EQ(Names(early.path()).size(), 3u);  // two temporary files and the lock file
+  TAccountCore fresh(early.Folder());
+  fresh.StartUp();
+  EXPECT_EQ(Names(early.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
+}
+
+TEST(KeyPair, ALoneKeyIsFinishedOnlyByTheOtherKeyOfItsPair) {
+  struct Case {
+    const char* name;
+    const char* present;
+    std::string leftover;  // content of the other key's temporary file
+    bool finished;
+  };
+  const std::string pri0 = ReadFile(KeyPairFolder(0) / "TOVEK.Pri");
+  const std::string pub0 = ReadFile(KeyPairFolder(0) / "TOVEK.Pub");
+  const std::string pri1 = ReadFile(KeyPairFolder(1) / "TOVEK.Pri");
+  const std::vector<Case> cases = {
+      {"private key of the pair", "TOVEK.Pub", pri0, true},
+      {"public key of the pair", "TOVEK.Pri", pub0, true},
+      {"private key of another pair", "TOVEK.Pub", pri1, false},
+      {"cut short", "TOVEK.Pub", pri0.substr(0, pri0.size() - 5), false},
+      {"empty", "TOVEK.Pub", "", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    CopyKeys(dir);
+    const std::string missing = std::string(k.present) == "TOVEK.Pub" ? "TOVEK.Pri" : "TOVEK.Pub";
+    fs::remove(dir / missing);
+    const std::string temp = missing + ".0123456789ab.new";
+    WriteFile(dir / temp, k.leftover);
+    WriteFile(dir / "TOVEK.dic.0123456789ab.tmp", "vault leftover");
+    TAccountCore core(dir.Folder());
+    if (k.finished) {
+      core.LoadKeys(TKeyMode::LoadOnly);
+      EXPECT_TRUE(core.KeysLoaded());
+      EXPECT_EQ(ReadFile(dir / missing), k.leftover);
+      EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
+      continue;
+    }
+    try {
+      core.LoadKeys(TKeyMode::LoadOrGenerate);
+      ADD_FAILURE() << "loaded";
+    } catch (const EKeyFileError& e) {
+      EXPECT_NE(e.Message().find(U(dir / missing)), std::u16string::npos) << e.what();
+      EXPECT_NE(e.Message().find(U(dir / temp)), std::u16string::npos) << e.what();
+    }
+    EXPECT_FALSE(core.KeysLoaded());
+    // The leftover stays for the user; the vault's temporary file is gone.
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{k.present, temp, "TOVEK.lock"}));
+  }
+}
+
+}  // namespace
