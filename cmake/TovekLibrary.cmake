@@ -19,11 +19,12 @@ function(tovek_library name dir)
   endif()
 endfunction()
 
-# tovek_test(NAME DIR LIBS...): one GoogleTest program of every .cpp in DIR (and in
-# DIR/oracle when the tests against GMP and OpenSSL are built), registered with
-# CTest as one case.
+# tovek_test(NAME DIR LIBS...): one GoogleTest program of every .cpp in DIR, in
+# DIR/posix or DIR/win32 (the tests of one system's own behaviour), and in DIR/oracle
+# when the tests against GMP and OpenSSL are built; registered with CTest as one case.
 function(tovek_test name dir)
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp
+    ${PROJECT_SOURCE_DIR}/${dir}/${TOVEK_PLATFORM_DIR}/*.cpp)
   if(TOVEK_ORACLE_TESTS)
     file(GLOB oracle_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/oracle/*.cpp)
     list(APPEND sources ${oracle_sources})

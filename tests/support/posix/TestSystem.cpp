@@ -1,6 +1,7 @@
 #include "support/TestSystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,8 +31,10 @@ std::filesystem::path UnreadableFile() {
   return "/proc/self/mem";
 }
 
-int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& out, const std::filesystem::path& err) {
+std::unique_ptr<TProgram> StartProgram(const std::filesystem::path& program,
+                                       const std::vector<std::string>& args,
+                                       const std::filesystem::path& out,
+                                       const std::filesystem::path& err) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -44,9 +47,30 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
+  return std::make_unique<TProgram>(pid);
+}
+
+TProgram::~TProgram() {
+  if (FProcess != -1) Kill();
+}
+
+void TProgram::Kill() {
+  if (FProcess == -1) return;
+  ::kill(static_cast<pid_t>(FProcess), SIGKILL);
+  Wait();
+}
+
+int TProgram::Wait() {
+  if (FProcess == -1) return -1;
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(static_cast<pid_t>(FProcess), &status, 0);
+  FProcess = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const std::filesystem::path& out, const std::filesystem::path& err) {
+  return StartProgram(program, args, out, err)->Wait();
 }
 
 std::string Utf8(const std::filesystem::path& path) {

@@ -119,8 +119,10 @@ HANDLE Inheritable(const std::filesystem::path& file) {
 
 }  // namespace
 
-int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& out, const std::filesystem::path& err) {
+std::unique_ptr<TProgram> StartProgram(const std::filesystem::path& program,
+                                       const std::vector<std::string>& args,
+                                       const std::filesystem::path& out,
+                                       const std::filesystem::path& err) {
   std::wstring line = Quoted(program.wstring());
   for (const auto& a : args) line += L" " + Quoted(PathOf(a).wstring());
   HANDLE o = Inheritable(out);
@@ -136,13 +138,56 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
                                         nullptr, nullptr, &si, &pi);
   ::CloseHandle(o);
   ::CloseHandle(e);
-  if (!started) return -1;
-  ::WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 0;
-  ::GetExitCodeProcess(pi.hProcess, &code);
+  if (!started) return std::make_unique<TProgram>(-1);
   ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
+  return std::make_unique<TProgram>(reinterpret_cast<intptr_t>(pi.hProcess));
+}
+
+TProgram::~TProgram() {
+  if (FProcess != -1) Kill();
+}
+
+void TProgram::Kill() {
+  if (FProcess == -1) return;
+  ::TerminateProcess(reinterpret_cast<HANDLE>(FProcess), 137);
+  Wait();
+}
+
+int TProgram::Wait() {
+  if (FProcess == -1) return -1;
+  const HANDLE process = reinterpret_cast<HANDLE>(FProcess);
+  ::WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process, &code);
+  ::CloseHandle(process);
+  FProcess = -1;
+  return code == 137 ? -1 : static_cast<int>(code);
+}
+
+int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const std::filesystem::path& out, const std::filesystem::path& err) {
+  return StartProgram(program, args, out, err)->Wait();
+}
+
+TPipeServer::TPipeServer(const std::string& name) : FPath("\\\\.\\pipe\\" + name) {
+  const HANDLE pipe = ::CreateNamedPipeW(PathOf(FPath).c_str(), PIPE_ACCESS_DUPLEX,
+                                         PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr);
+  FPipe = pipe == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(pipe);
+}
+
+TPipeServer::~TPipeServer() {
+  if (FPipe != -1) ::CloseHandle(reinterpret_cast<HANDLE>(FPipe));
+}
+
+bool TPipeServer::ClientCame() const {
+  // A pipe in no-wait mode answers at once: still listening, or a client came.
+  if (::ConnectNamedPipe(reinterpret_cast<HANDLE>(FPipe), nullptr)) return true;
+  return ::GetLastError() != ERROR_PIPE_LISTENING;
+}
+
+bool CrashDialogsOff() {
+  const UINT wanted = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX;
+  return (::GetErrorMode() & wanted) == wanted;
 }
 
 std::string Utf8(const std::filesystem::path& path) {
