@@ -98,6 +98,9 @@ TEST(Exceptions, SystemErrorNumbersGiveTheirTexts) {
                         {32, u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
                         {112, u"ディスクに十分な空き領域がありません。"},
                         {183, u"ファイルが既に存在するため、作成できません。"},
+                        {223, u"ファイルが大きすぎます。"},
+                        {33, u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
+                        {1921, u"指定されたパスが見つかりません。"},
                         {9999, u"システム エラー。コード: 9999。"}};
 #else
   const Case cases[] = {
@@ -107,9 +110,22 @@ TEST(Exceptions, SystemErrorNumbersGiveTheirTexts) {
       {EBUSY, u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
       {EDQUOT, u"ディスクに十分な空き領域がありません。"},
       {EEXIST, u"ファイルが既に存在するため、作成できません。"},
+      {EFBIG, u"ファイルが大きすぎます。"},
+      {ELOOP, u"指定されたパスが見つかりません。"},
       {9999, u"システム エラー。コード: 9999。"}};
 #endif
   for (const Case& c : cases) EXPECT_EQ(platform::SysErrorMessage(c.error), c.text) << c.error;
+  // The numbers the program raises itself, the same on every system.
+  const Case own[] = {
+      {platform::kErrorFileTooLarge, u"ファイルが大きすぎます。"},
+      {platform::kErrIsFolder, u"ファイルではなくフォルダーです。"},
+      {platform::kErrIsFifo, u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
+      {platform::kErrIsDevice, u"通常のファイルではなくデバイスです。"},
+      {platform::kErrIsSocket, u"通常のファイルではなくソケットです。"},
+      {platform::kErrNotRegular, u"通常のファイルではありません。"},
+      {platform::kErrDanglingLink, u"シンボリック リンクのリンク先がありません。"},
+  };
+  for (const Case& c : own) EXPECT_EQ(platform::SysErrorMessage(c.error), c.text) << c.error;
 }
 
 }  // namespace

@@ -161,6 +161,7 @@ TEST_F(IniTest, FolderInPlaceOfTheFile) {
   EXPECT_TRUE(std::filesystem::is_directory(testsystem::PathOf(Path())));
 }
 
+#ifndef _WIN32  // symbolic links: Wine makes none
 // A settings file kept elsewhere behind a symbolic link: read through it, and rewritten
 // by replacing the file it leads to, so that the link stays.
 TEST_F(IniTest, SettingsFileBehindALink) {
@@ -177,6 +178,7 @@ TEST_F(IniTest, SettingsFileBehindALink) {
       std::distance(std::filesystem::directory_iterator(testsystem::PathOf(Path("synced"))), {}),
       1);
 }
+#endif
 
 // Anything but a regular file, and a file above 1 MiB, is an open error naming it
 // (never waited on, never read), and the component then writes nothing.
@@ -192,13 +194,16 @@ TEST_F(IniTest, SettingsFileThatIsNoFileOrTooLarge) {
        u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
       {"device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
        u"通常のファイルではなくデバイスです。"},
-#endif
       {"dangling link",
        [this](const std::string& p) {
          std::filesystem::create_symlink(testsystem::PathOf(Path("gone.ini")),
                                          testsystem::PathOf(p));
        },
        u"シンボリック リンクのリンク先がありません。"},
+#else
+      // "aux.ini" is the device AUX wherever it stands.
+      {"aux", [](const std::string&) {}, u"通常のファイルではなくデバイスです。"},
+#endif
       {"too large",
        [](const std::string& p) {
          std::ofstream(testsystem::PathOf(p)).close();

@@ -10,6 +10,7 @@
 #include "CoreTestSupport.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/SysError.h"
 #include "rsa/LbRSA.h"
 
 namespace {
@@ -123,8 +124,9 @@ TEST(StartUp, KeyFileThatCannotBeCreated) {
     TAccountCore core(dir.Folder());
     int seen = 0;
     {
-      const platform::TScopedFileFaultHook fault(
-          [&](platform::FileStep s) { return s == step && ++seen == nth ? ENOSPC : 0; });
+      const platform::TScopedFileFaultHook fault([&](platform::FileStep s) {
+        return s == step && ++seen == nth ? platform::kErrorDiskFull : 0;
+      });
       try {
         core.LoadKeys(TKeyMode::LoadOrGenerate);
         ADD_FAILURE() << "created";

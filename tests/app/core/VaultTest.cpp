@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/SysError.h"
 #include "rsa/LbRSA.h"
 
 namespace {
@@ -148,7 +149,7 @@ TEST(Vault, FailedSaveKeepsTheFormerVault) {
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
     {
       const platform::TScopedFileFaultHook fault(
-          [&](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
+          [&](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
       try {
         f.core->SaveVault();
         ADD_FAILURE() << "saved";
