@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "platform/Files.h"
-#include "platform/posix/StatIdentity.h"
 #include "platform/Strings.h"
+#include "platform/posix/StatIdentity.h"
 
 namespace platform {
 

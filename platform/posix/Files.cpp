@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/OsRandom.h"
-#include "platform/posix/StatIdentity.h"
 #include "platform/Strings.h"
 #include "platform/SysError.h"
+#include "platform/posix/StatIdentity.h"
 
 namespace platform {
 
