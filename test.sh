@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds TOVEK and runs every test: first the normal build, then the sanitizer
-# build (clang, AddressSanitizer + UndefinedBehaviorSanitizer) with short fuzz runs.
+# build (clang, AddressSanitizer + UndefinedBehaviorSanitizer) with short fuzz runs,
+# then the Windows build (MinGW-w64) with its tests and a cross check under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
@@ -29,4 +30,7 @@ echo "== fuzzing (a few seconds per target)"
 
 echo "== end-to-end (the real window under Xvfb)"
 if [ -x scripts/e2e.sh ]; then ./scripts/e2e.sh build; fi
+
+echo "== Windows (cross build, tests and cross check under Wine)"
+./scripts/windows-test.sh build build-win
 echo "all tests passed"

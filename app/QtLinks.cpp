@@ -18,11 +18,11 @@ TWindowPlacement TQtWindowLink::GetPlacement() {
   p.flags = FFlags;
   const Qt::WindowStates state = FWindow.windowState();
   if (state & Qt::WindowMinimized)
-    p.showCmd = settings::SW_SHOWMINIMIZED;
+    p.showCmd = settings::swShowMinimized;
   else if (state & Qt::WindowMaximized)
-    p.showCmd = settings::SW_SHOWMAXIMIZED;
+    p.showCmd = settings::swShowMaximized;
   else
-    p.showCmd = settings::SW_SHOWNORMAL;
+    p.showCmd = settings::swShowNormal;
   p.ptMinPosition = FMinPosition;
   p.ptMaxPosition = FMaxPosition;
   if (state & Qt::WindowMaximized) {
@@ -64,12 +64,12 @@ void TQtWindowLink::SetPlacement(const TWindowPlacement& p) {
     FWindow.setGeometry(BringOnScreen(wanted, areas, margins));
   }
   switch (p.showCmd) {
-    case settings::SW_SHOWMINIMIZED:
+    case settings::swShowMinimized:
     case 6:  // minimize
     case 7:  // minimized, not activated
       state |= Qt::WindowMinimized;
       break;
-    case settings::SW_SHOWMAXIMIZED:
+    case settings::swShowMaximized:
       state |= Qt::WindowMaximized;
       break;
     default:

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "app/core/AccountCore.h"
+#include "platform/Console.h"
 #include "platform/Exception.h"
 #include "platform/FileStatus.h"
 #include "platform/Files.h"
 #include "platform/Hardening.h"
 #include "platform/OsRandom.h"
+#include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Strings.h"
 #include "rsa/LbRSA.h"
@@ -107,9 +109,10 @@ class UsageError {
   std::string message;
 };
 
-Args Parse(int argc, char** argv) {
+Args Parse(const std::vector<std::string>& argv) {
   Args a;
-  for (int i = 1; i < argc; ++i) {
+  const size_t argc = argv.size();
+  for (size_t i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       a.help = true;
@@ -133,14 +136,14 @@ Args Parse(int argc, char** argv) {
 
 std::u16string Folder(const Args& a) {
   if (!a.dir) return platform::ProgramFolder();
+  const std::u16string given = platform::FromUtf8(*a.dir);
   std::error_code ec;
-  const auto abs = std::filesystem::absolute(std::filesystem::path(*a.dir), ec);
-  std::u16string folder = platform::FromUtf8(ec ? *a.dir : abs.string());
+  const auto abs = std::filesystem::absolute(platform::NativePath(given), ec);
+  std::u16string folder = ec ? given : platform::PathText(abs);
   if (!platform::DirectoryExists(folder)) {
     throw Exception(platform::Format(u"フォルダー \"%s\" がありません。", {folder}));
   }
-  if (folder.back() != u'/') folder.push_back(u'/');
-  return folder;
+  return platform::WithPathDelimiter(std::move(folder));
 }
 
 void Expect(const Args& a, size_t operands, const char* what) {
@@ -310,8 +313,9 @@ int Run(const Args& a) {
 
 int main(int argc, char** argv) {
   platform::HardenProcess();  // no core file, no attaching: the book is decrypted in memory
+  platform::PrepareUtf8Output();
   try {
-    return Run(Parse(argc, argv));
+    return Run(Parse(platform::Utf8Arguments(argc, argv)));
   } catch (const UsageError& e) {
     Err(e.message);
     return kExitUsage;

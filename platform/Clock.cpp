@@ -1,9 +1,8 @@
 #include "platform/Clock.h"
 
-#include <sys/time.h>
-
-#include <ctime>
 #include <utility>
+
+#include "platform/Native.h"
 
 namespace platform {
 
@@ -16,11 +15,7 @@ std::function<TimeOfDay()>& TestClock() {
 
 TimeOfDay LocalTimeOfDay() {
   if (TestClock()) return TestClock()();
-  timeval tv{};
-  ::gettimeofday(&tv, nullptr);
-  std::tm local{};
-  ::localtime_r(&tv.tv_sec, &local);
-  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 1000)};
+  return native::SystemTimeOfDay();
 }
 
 void SetClockForTests(std::function<TimeOfDay()> clock) {

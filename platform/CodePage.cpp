@@ -1,125 +1,27 @@
 #include "platform/CodePage.h"
 
-#include <iconv.h>
-#include <locale.h>
-
-#include <cerrno>
-#include <stdexcept>
-#include <vector>
-
 #include "platform/Exception.h"
+#include "platform/Native.h"
 #include "platform/Strings.h"
 
 namespace platform {
 
 namespace {
 
-// One iconv descriptor per direction and thread (a descriptor keeps state, and
-// the start-up loads the vault on a thread of its own), opened on first use.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
-  }
-  ~Converter() { ::iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts as much as possible; returns false on the first invalid or
-  // unconvertible input (`in` then points at it).
-  bool Run(const char*& in, size_t& in_left, std::string& out) {
-    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    while (in_left > 0) {
-      char buf[4096];
-      char* o = buf;
-      size_t o_left = sizeof buf;
-      char* i = const_cast<char*>(in);
-      const size_t r = ::iconv(cd_, &i, &in_left, &o, &o_left);
-      out.append(buf, static_cast<size_t>(o - buf));
-      in = i;
-      if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
-    }
-    // Flush any shift state.
-    char buf[64];
-    char* o = buf;
-    size_t o_left = sizeof buf;
-    ::iconv(cd_, nullptr, nullptr, &o, &o_left);
-    out.append(buf, static_cast<size_t>(o - buf));
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-size_t UnitsOfCodePoint(std::u16string_view s, size_t i) {
-  return (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-          s[i + 1] <= 0xDFFF)
-             ? 2
-             : 1;
-}
-
-// Converts a run of characters that holds no ASCII character.
-void AppendAnsiOfRun(std::u16string_view text, std::string& out) {
-  thread_local Converter strict(kAnsiCodePage, "UTF-16LE");
-  thread_local Converter best_fit((std::string(kAnsiCodePage) + "//TRANSLIT").c_str(), "UTF-16LE");
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const char* in = reinterpret_cast<const char*>(text.data() + pos);
-    size_t in_left = (text.size() - pos) * 2;
-    const char* start = in;
-    const bool done = strict.Run(in, in_left, out);
-    pos += static_cast<size_t>(in - start) / 2;
-    if (done) break;
-    // One character without an exact counterpart: its best fit, else "?".
-    const size_t units = UnitsOfCodePoint(text, pos);
-    const char* one = reinterpret_cast<const char*>(text.data() + pos);
-    size_t one_left = units * 2;
-    std::string fit;
-    // Transliteration tables come from the locale; C.UTF-8 carries the full set
-    // whatever locale the process runs in.
-    static locale_t translit_locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    const locale_t previous = translit_locale ? ::uselocale(translit_locale) : nullptr;
-    const bool fitted = best_fit.Run(one, one_left, fit) && !fit.empty() && fit != "?";
-    if (previous) ::uselocale(previous);
-    if (fitted) {
-      out += fit;
-    } else {
-      out.push_back('?');
-    }
-    pos += units;
-  }
-}
-
-// Converts a run of bytes that starts at a character boundary and holds no ASCII
-// character (trail bytes of double-byte characters may lie in the ASCII range).
-void AppendUnicodeOfRun(std::string_view bytes, std::u16string& out) {
-  thread_local Converter to_utf16("UTF-16LE", kAnsiCodePage);
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    const char* in = bytes.data() + pos;
-    size_t in_left = bytes.size() - pos;
-    std::string raw;
-    const bool done = to_utf16.Run(in, in_left, raw);
-    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-      out.push_back(static_cast<char16_t>(static_cast<uint8_t>(raw[i]) |
-                                          (static_cast<uint8_t>(raw[i + 1]) << 8)));
-    }
-    pos = static_cast<size_t>(in - bytes.data());
-    if (done) break;
-    out.push_back(u'\uFFFD');
-    ++pos;
-  }
-}
-
 bool IsLeadByte(uint8_t b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// A byte that may follow a lead byte. Control characters, a line break among them,
+// never do: they stay characters of their own after a broken lead byte.
+bool IsTrailByte(uint8_t b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
 }  // namespace
 
 // ASCII is the same in code page 932 and UTF-16, so only the runs of other
-// characters go through iconv: vault texts are mostly ASCII.
+// characters go through the system's conversion: vault texts are mostly ASCII.
 std::string UnicodeToAnsi(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -131,7 +33,7 @@ std::string UnicodeToAnsi(std::u16string_view text) {
     }
     const size_t start = i;
     while (i < text.size() && text[i] >= 0x80) ++i;
-    AppendAnsiOfRun(text.substr(start, i - start), out);
+    native::AppendAnsiOfRun(text.substr(start, i - start), out);
   }
   return out;
 }
@@ -147,9 +49,11 @@ std::u16string AnsiToUnicode(std::string_view bytes) {
     }
     const size_t start = i;
     while (i < bytes.size() && static_cast<uint8_t>(bytes[i]) >= 0x80) {
-      i += IsLeadByte(static_cast<uint8_t>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+      const bool pair = IsLeadByte(static_cast<uint8_t>(bytes[i])) && i + 1 < bytes.size() &&
+                        IsTrailByte(static_cast<uint8_t>(bytes[i + 1]));
+      i += pair ? 2 : 1;
     }
-    AppendUnicodeOfRun(bytes.substr(start, i - start), out);
+    native::AppendUnicodeOfRun(bytes.substr(start, i - start), out);
   }
   return out;
 }

@@ -12,7 +12,8 @@ namespace platform {
 enum class TFileKind { Missing, Regular, Folder, Fifo, Device, Socket, DanglingLink, Other };
 
 // Which file, as of when it was looked at: a file replaced by another one, or
-// rewritten, no longer compares equal.
+// rewritten, no longer compares equal. On Windows Device is the volume's serial
+// number and Inode the file index.
 struct TFileIdentity {
   uint64_t Device = 0;
   uint64_t Inode = 0;
@@ -24,11 +25,13 @@ struct TFileIdentity {
 struct TFileStatus {
   TFileKind Kind = TFileKind::Missing;
   TFileIdentity Identity;  // for every kind but Missing and DanglingLink
-  int Error = 0;           // errno when the path could not be looked at (Kind is Missing then)
+  int Error = 0;  // the system error when the path could not be looked at (Kind is Missing then)
 };
 
 // The file `path` names, symbolic links followed. A link whose target does not exist
-// is DanglingLink; a path that does not exist is Missing with Error 0.
+// is DanglingLink; a path that does not exist is Missing with Error 0. On Windows a
+// named pipe ("\\.\pipe\x") is Fifo and a reserved device name ("NUL", "COM1.txt")
+// or another device path is Device, told by the name without opening it.
 TFileStatus FileStatus(std::u16string_view path);
 
 // The error number by which readers and writers refuse a path of this kind
@@ -37,7 +40,9 @@ int RefusalError(TFileKind kind);
 
 // The path that writing `path` replaces: `path` itself, or when it is a symbolic link
 // the path it finally leads to (a relative link read from the link's folder). Returns
-// 0, ELOOP for too many links, or the errno of a link that cannot be read.
+// 0, kErrorTooManyLinks for too many links, or the system error of a link that cannot
+// be read. (A link to nothing gives its target on POSIX systems, the link itself on
+// Windows; writers refuse both.)
 int FinalPath(std::u16string_view path, std::u16string& final);
 
 // Whether writing either path would replace the same file: both lead (through

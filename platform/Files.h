@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,8 +13,14 @@
 
 namespace platform {
 
-// Paths are UTF-16 like every string; they reach the system as UTF-8.
-std::string NativePath(std::u16string_view path);
+// Paths are UTF-16 like every string; they reach the system as UTF-8 (POSIX) or
+// UTF-16 (Windows).
+std::filesystem::path NativePath(std::u16string_view path);
+// A path in the system's own string type (std::string on POSIX, std::wstring on
+// Windows), for the routines of this layer that build names beside a file.
+using NativeString = std::filesystem::path::string_type;
+// The UTF-16 text of a path of the system.
+std::u16string PathText(const std::filesystem::path& path);
 
 bool FileExists(std::u16string_view path);  // a regular file (or a link to one)
 bool DirectoryExists(std::u16string_view path);
@@ -22,19 +29,22 @@ inline constexpr uint64_t kNoSizeLimit = UINT64_MAX;
 
 struct ReadResult {
   std::vector<uint8_t> bytes;
-  // 0 on success; else the errno of the failed step, a refusal (SysError.h) for a
-  // path that is no regular file, or EFBIG for a file above the limit.
+  // 0 on success; else the system error of the failed step, a refusal (SysError.h)
+  // for a path that is no regular file, or kErrorFileTooLarge for a file above the
+  // limit.
   int error = 0;
   TFileIdentity identity;  // of the file that was read
 };
 
 // Reads a regular file whole, symbolic links followed. Anything else (a folder, a
-// FIFO, a device, a dangling link) is refused before it is read, and so is a file
-// larger than `limit` bytes; a FIFO is never waited on. On error `bytes` is empty.
+// FIFO, a device, a dangling link; on Windows also a named pipe or a device such as
+// NUL) is refused before it is read, and so is a file larger than `limit` bytes; a
+// FIFO is never waited on. On error `bytes` is empty.
 ReadResult ReadWholeFile(std::u16string_view path, uint64_t limit = kNoSizeLimit);
 
-// The same into the caller's buffer: `count` bytes read; EFBIG when the file holds
-// more than `capacity` bytes. After a failure the buffer may hold part of the file.
+// The same into the caller's buffer: `count` bytes read; kErrorFileTooLarge when the
+// file holds more than `capacity` bytes. After a failure the buffer may hold part of
+// the file.
 int ReadWholeFileInto(std::u16string_view path, uint8_t* buffer, size_t capacity, size_t& count);
 
 // Writes `bytes` to a temporary file beside the file to replace, checks every write,
@@ -44,7 +54,7 @@ int ReadWholeFileInto(std::u16string_view path, uint8_t* buffer, size_t capacity
 // but a regular file or nothing (a folder, a FIFO, a device, a dangling link) is
 // refused with its refusal error (SysError.h) before anything is written. On any
 // failure the temporary file is removed, a former file stays as it was, and the
-// errno of the failed step is returned; 0 on success, with the identity of the new
+// system error of the failed step is returned; 0 on success, with the identity of the new
 // file in `written` when given.
 int ReplaceFile(std::u16string_view path, const void* bytes, size_t size,
                 TFileIdentity* written = nullptr);
@@ -55,7 +65,7 @@ inline int ReplaceFile(std::u16string_view path, std::string_view bytes,
 
 // Test seam: called before each step of ReplaceFile and of CreateNewFile (NewFile.h;
 // Rename stands for its link step); a non-zero result makes that step fail with that
-// errno. Pass an empty function to remove it. Tests use the guard below.
+// error number. Pass an empty function to remove it. Tests use the guard below.
 enum class FileStep { Open, Write, Flush, Rename };
 void SetFileFaultHook(std::function<int(FileStep)> hook);
 
@@ -78,23 +88,23 @@ namespace detail {
 int InjectedFault(FileStep step);
 
 // Moves the finished temporary file `temp` to `target` (native paths); returns 0 or
-// the errno of the failure, leaving `temp` to the caller then.
-using TempFilePlacer = std::function<int(const std::string& temp, const std::string& target)>;
+// the error of the failure, leaving `temp` to the caller then.
+using TempFilePlacer = std::function<int(const NativeString& temp, const NativeString& target)>;
 
 // Writes `bytes` to a new temporary file beside `target` (a native path; the temporary
 // name is `target` + "." + 12 hex digits + `tempSuffix`), owner-only, every write
-// checked, flushed to disk and closed. Returns 0 and sets `temp`, or the errno of the
+// checked, flushed to disk and closed. Returns 0 and sets `temp`, or the error of the
 // failed step with nothing left behind. `written` receives the file's identity.
-int WriteTempFile(const std::string& target, const void* bytes, size_t size, const char* tempSuffix,
-                  std::string& temp, TFileIdentity* written = nullptr);
+int WriteTempFile(const NativeString& target, const void* bytes, size_t size,
+                  const char* tempSuffix, NativeString& temp, TFileIdentity* written = nullptr);
 
 // Flushes the folder of a native path to disk (after a rename into it).
-void FlushFolderOf(const std::string& path);
+void FlushFolderOf(const NativeString& path);
 
 // The common road of ReplaceFile and CreateNewFile: WriteTempFile, then `place` moves
 // it to `target` and the folder is flushed. On any failure the temporary file is
-// removed and the errno of the failed step is returned; 0 on success.
-int WriteViaTempFile(const std::string& target, const void* bytes, size_t size,
+// removed and the error of the failed step is returned; 0 on success.
+int WriteViaTempFile(const NativeString& target, const void* bytes, size_t size,
                      const char* tempSuffix, const TempFilePlacer& place,
                      TFileIdentity* written = nullptr);
 

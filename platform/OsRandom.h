@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// Fills `size` bytes from getrandom; never fails short.
+// Fills `size` bytes from the system (getrandom, BCryptGenRandom); never fails short.
 void OsRandomBytes(void* buffer, size_t size);
 
 // A uniform value in 0 .. range-1 (range > 0), by rejection sampling.

@@ -1,42 +1,11 @@
 #include "platform/SysError.h"
 
-#include <cerrno>
-
 #include "platform/Strings.h"
 
 namespace platform {
 
 std::u16string SysErrorMessage(int os_error) {
   switch (os_error) {
-    case ENOENT:
-      return u"指定されたファイルが見つかりません。";
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return u"指定されたパスが見つかりません。";
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return u"アクセスが拒否されました。";
-    case ENOSPC:
-    case EDQUOT:
-      return u"ディスクに十分な空き領域がありません。";
-    case EROFS:
-      return u"メディアは書き込み禁止になっています。";
-    case EBUSY:
-    case ETXTBSY:
-      return u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。";
-    case EEXIST:
-      return u"ファイルが既に存在するため、作成できません。";
-    case EIO:
-      return u"I/O デバイス エラーのため、要求を実行できませんでした。";
-    case EMFILE:
-    case ENFILE:
-      return u"システムはファイルを開くことができません。";
-    case ENOMEM:
-      return u"このコマンドを実行するための十分な記憶域がありません。";
-    case EFBIG:
-      return u"ファイルが大きすぎます。";
     case kErrIsFolder:
       return u"ファイルではなくフォルダーです。";
     case kErrIsFifo:
@@ -50,20 +19,44 @@ std::u16string SysErrorMessage(int os_error) {
     case kErrDanglingLink:
       return u"シンボリック リンクのリンク先がありません。";
     default:
-      return Format(u"システム エラー。コード: %d。", {IntToText(os_error)});
+      break;
   }
+  switch (KindOfError(os_error)) {
+    case ErrorKind::FileNotFound:
+      return u"指定されたファイルが見つかりません。";
+    case ErrorKind::PathNotFound:
+      return u"指定されたパスが見つかりません。";
+    case ErrorKind::AccessDenied:
+      return u"アクセスが拒否されました。";
+    case ErrorKind::DiskFull:
+      return u"ディスクに十分な空き領域がありません。";
+    case ErrorKind::WriteProtected:
+      return u"メディアは書き込み禁止になっています。";
+    case ErrorKind::InUse:
+      return u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。";
+    case ErrorKind::FileExists:
+      return u"ファイルが既に存在するため、作成できません。";
+    case ErrorKind::DeviceError:
+      return u"I/O デバイス エラーのため、要求を実行できませんでした。";
+    case ErrorKind::TooManyOpenFiles:
+      return u"システムはファイルを開くことができません。";
+    case ErrorKind::OutOfMemory:
+      return u"このコマンドを実行するための十分な記憶域がありません。";
+    case ErrorKind::FileTooLarge:
+      return u"ファイルが大きすぎます。";
+    case ErrorKind::Other:
+      break;
+  }
+  return Format(u"システム エラー。コード: %d。", {IntToText(os_error)});
 }
 
 std::u16string InOutErrorText(int os_error) {
-  switch (os_error) {
-    case ENOENT:
+  switch (KindOfError(os_error)) {
+    case ErrorKind::FileNotFound:
       return u"ファイルが見つかりません";
-    case EACCES:
-    case EPERM:
-    case EISDIR:
+    case ErrorKind::AccessDenied:
       return u"ファイルへのアクセスが拒否されました";
-    case ENOSPC:
-    case EDQUOT:
+    case ErrorKind::DiskFull:
       return u"ディスクがいっぱいです";
     default:
       return Format(u"I/O エラー %d", {IntToText(os_error)});

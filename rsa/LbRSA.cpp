@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/OsRandom.h"
+#include "platform/SysError.h"
 #include "platform/Wipe.h"
 #include "rsa/LbProc.h"
 
@@ -238,7 +239,7 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
   platform::TWipedBuffer in = NewBlock();
   platform::TWipedBuffer out = NewBlock();
   for (uint64_t i = 0; i + 1 < blocks; ++i) {
-    if (Read(in.data(), in_len) != in_len) throw EInOutError(EIO);
+    if (Read(in.data(), in_len) != in_len) throw EInOutError(platform::kErrorIo);
     std::fill(out.begin(), out.end(), 0);
     if (Encrypt)
       EncryptOneBlock(Key, in.data(), out.data(), static_cast<int>(in_len));
@@ -253,7 +254,7 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
   if (Encrypt) {
     written = EncryptOneBlock(Key, in.data(), out.data(), static_cast<int>(r));
   } else {
-    if (r != in_len) throw EInOutError(EIO);
+    if (r != in_len) throw EInOutError(platform::kErrorIo);
     written = DecryptOneBlock(Key, in.data(), out.data());
   }
   Write(out.data(), static_cast<size_t>(written));

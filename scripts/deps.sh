@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build and the tests need and the machine lacks.
 # Quick when everything is there already.
+#   scripts/deps.sh           the Linux build, its tests and the window
+#   scripts/deps.sh windows   also the Windows cross build and Wine (scripts/windows-test.sh)
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +13,9 @@ PACKAGES=(
   fontconfig fonts-wine fonts-ipafont-gothic
   qt6-translations-l10n desktop-file-utils librsvg2-bin
 )
+if [ "${1:-}" = windows ]; then
+  PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
 #include "settings/ExIniFile.h"
 
 #include "platform/Exception.h"
+#include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Strings.h"
 #include "settings/MemIniFile.h"
@@ -10,21 +11,16 @@ namespace settings {
 
 namespace {
 
-std::u16string WithDelimiter(std::u16string folder) {
-  if (folder.empty() || folder.back() != u'/') folder += u'/';
-  return folder;
-}
-
 // The full path of a settings file name under a base-folder rule.
 std::u16string ResolvePath(TBaseDir base_dir, const std::u16string& name) {
-  if (name.find(u'/') != std::u16string::npos) return name;
+  if (platform::HasFolderPart(name)) return name;
   switch (base_dir) {
     case bdWindows:
-      return WithDelimiter(platform::SystemConfigFolder()) + name;
+      return platform::WithPathDelimiter(platform::SystemConfigFolder()) + name;
     case bdApplication:
       return platform::ProgramFolder() + name;
     case bdAppData:
-      return WithDelimiter(platform::UserConfigFolder()) + name;
+      return platform::WithPathDelimiter(platform::UserConfigFolder()) + name;
     case bdNone:
       break;
   }
@@ -57,7 +53,7 @@ TExIniFile::~TExIniFile() = default;
 void TExIniFile::Loaded() {
   if (!FFileName.empty()) return;
   const std::u16string exe = platform::ExecutablePath();
-  std::u16string name = exe.substr(exe.find_last_of(u'/') + 1);  // npos + 1 == 0
+  std::u16string name = exe.substr(platform::FileNameStart(exe));
   const size_t dot = name.find_last_of(u'.');
   if (dot != std::u16string::npos) name.erase(dot);
   SetFileName(name + u".ini");

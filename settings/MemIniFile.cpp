@@ -1,13 +1,14 @@
 #include "settings/MemIniFile.h"
 
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FileStatus.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "platform/SysError.h"
 #include "settings/CaseFold.h"
 
 namespace settings {
@@ -60,7 +61,7 @@ TMemIniFile::TMemIniFile(std::u16string path) : FFileName(std::move(path)) {}
 
 int TMemIniFile::LoadFile() {
   // A path that ends in a folder delimiter names no file (a component without a name).
-  if (FFileName.empty() || FFileName.back() == u'/') return 0;
+  if (FFileName.empty() || platform::IsPathDelimiter(FFileName.back())) return 0;
   const platform::TFileStatus status = platform::FileStatus(FFileName);
   if (status.Kind == platform::TFileKind::Missing) return status.Error;
   const platform::ReadResult read = platform::ReadWholeFile(FFileName, kSettingsSizeLimit);
@@ -170,7 +171,7 @@ std::string TMemIniFile::EncodedText() const {
 }
 
 void TMemIniFile::UpdateFile() const {
-  if (FFileName.empty()) throw EFCreateError(FFileName, ENOENT);
+  if (FFileName.empty()) throw EFCreateError(FFileName, platform::kErrorFileNotFound);
   const std::string bytes = EncodedText();
   if (const int error = platform::ReplaceFile(FFileName, bytes); error != 0) {
     throw EFCreateError(FFileName, error);

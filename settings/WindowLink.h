@@ -18,20 +18,21 @@ struct TRect {
   int32_t bottom = 0;
 };
 
-// Show states of a window as the placement record numbers them.
-inline constexpr uint32_t SW_HIDE = 0;
-inline constexpr uint32_t SW_SHOWNORMAL = 1;
-inline constexpr uint32_t SW_SHOWMINIMIZED = 2;
-inline constexpr uint32_t SW_SHOWMAXIMIZED = 3;
-// Placement flags.
-inline constexpr uint32_t WPF_SETMINPOSITION = 1;
-inline constexpr uint32_t WPF_RESTORETOMAXIMIZED = 2;
+// Show states of a window as the placement record numbers them (the system's SW_*
+// values; named apart from them, since <windows.h> defines those as macros).
+inline constexpr uint32_t swHide = 0;
+inline constexpr uint32_t swShowNormal = 1;
+inline constexpr uint32_t swShowMinimized = 2;
+inline constexpr uint32_t swShowMaximized = 3;
+// Placement flags (the system's WPF_* values).
+inline constexpr uint32_t wpfSetMinPosition = 1;
+inline constexpr uint32_t wpfRestoreToMaximized = 2;
 
 // The window placement record. `length` is the record's size, 44.
 struct TWindowPlacement {
   uint32_t length = 44;
   uint32_t flags = 0;
-  uint32_t showCmd = SW_SHOWNORMAL;
+  uint32_t showCmd = swShowNormal;
   TPoint ptMinPosition;
   TPoint ptMaxPosition;
   TRect rcNormalPosition;  // left, top, right, bottom edges of the normal (restored) frame

@@ -12,6 +12,7 @@
 #include "platform/FileStatus.h"
 #include "platform/Files.h"
 #include "platform/NewFile.h"
+#include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Strings.h"
 #include "platform/SysError.h"
@@ -43,11 +44,11 @@ bool KeyFilePresent(const std::u16string& path) {
 }
 
 std::u16string FolderOf(const std::u16string& path) {
-  return path.substr(0, path.find_last_of(u'/') + 1);
+  return path.substr(0, platform::FileNameStart(path));
 }
 
 std::u16string NameOf(const std::u16string& path) {
-  return path.substr(path.find_last_of(u'/') + 1);
+  return path.substr(platform::FileNameStart(path));
 }
 
 // The name of a temporary file that TOVEK's own writes make beside `base`:
@@ -66,7 +67,7 @@ bool IsTempOf(std::u16string_view name, std::u16string_view base, std::u16string
 // The settings file of this program, named after its executable like the window's.
 std::u16string ExecutableSettingsName() {
   const std::u16string exe = platform::ExecutablePath();
-  std::u16string name = exe.substr(exe.find_last_of(u'/') + 1);
+  std::u16string name = exe.substr(platform::FileNameStart(exe));
   const size_t dot = name.find_last_of(u'.');
   if (dot != std::u16string::npos) name.erase(dot);
   return name + u".ini";
@@ -81,7 +82,7 @@ constexpr auto kSettingsTempAge = 60s;
 TAccountCore::TAccountCore(std::u16string programFolder)
     : apath(programFolder.empty() ? platform::ProgramFolder() : std::move(programFolder)),
       FCipher(std::make_unique<TLbRSA>()) {
-  if (apath.empty() || apath.back() != u'/') apath.push_back(u'/');
+  apath = platform::WithPathDelimiter(std::move(apath));
   FCipher->SetKeySize(aks512);
   FCipher->SetPrimeTestIterations(20);
 }
@@ -292,7 +293,7 @@ void TAccountCore::LockForWriting(platform::TFileLock& lock) const {
   for (;;) {
     const int err = lock.TryLock(LockPath());
     if (err == 0) return;
-    if (err != EWOULDBLOCK) throw EFOpenError(LockPath(), err);
+    if (err != platform::kErrorLocked) throw EFOpenError(LockPath(), err);
     if (std::chrono::steady_clock::now() >= deadline) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(FLockWait).count();
       throw EVaultLocked(platform::Format(

@@ -84,13 +84,14 @@ enum class TKeyMode {
 
 class TAccountCore {
  public:
-  // `programFolder` ends with "/"; by default the folder of the running executable.
+  // `programFolder` ends with a path delimiter (one is appended otherwise); by default
+  // the folder of the running executable.
   explicit TAccountCore(std::u16string programFolder = {});
   ~TAccountCore();
   TAccountCore(const TAccountCore&) = delete;
   TAccountCore& operator=(const TAccountCore&) = delete;
 
-  std::u16string apath;  // the program folder, ending with "/"
+  std::u16string apath;  // the program folder, ending with a path delimiter
   TEntryBook IDRec;      // the entry book
   TLineBuffer Smemo;     // the line buffer
   TLbRSA& LbRSA1();      // the cipher component (512-bit keys, 20 prime test iterations)

@@ -1,10 +1,6 @@
 // tovek-cli, run as a program on temporary folders: every command and its errors.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,30 +18,15 @@ struct Result {
 
 Result RunCli(const std::vector<std::string>& args) {
   TempDir io;
-  const std::string outPath = io / "out", errPath = io / "err";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(TOVEK_CLI_PATH)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(TOVEK_CLI_PATH, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
   Result r;
-  r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = ReadFile(outPath);
-  r.err = ReadFile(errPath);
+  r.rc = testsystem::RunProgram(testsystem::PathOf(TOVEK_CLI_PATH), args, io / "out", io / "err");
+  r.out = ReadFile(io / "out");
+  r.err = ReadFile(io / "err");
   return r;
 }
 
 Result Cli(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--dir", dir.path().string()});
+  args.insert(args.begin(), {"--dir", Utf8(dir.path())});
   return RunCli(args);
 }
 
@@ -60,7 +41,7 @@ struct Book {
     WriteFile(dir / "in.csv",
               "\xEF\xBB\xBF"
               "a,ida,pwa,ua,1,2\r\n\"x,y\",idx,\"\"\"p\",ux,,\r\n");
-    const Result r = Cli(dir, {"import", (dir / "in.csv").string()});
+    const Result r = Cli(dir, {"import", Utf8(dir / "in.csv")});
     EXPECT_EQ(r.rc, 0) << r.err;
   }
   TempDir dir;
@@ -100,13 +81,13 @@ TEST(Cli, InitNeverOverwrites) {
   TempDir dir;
   Result r = Cli(dir, {"init"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, "鍵ペアを作成しました: " + (dir / "TOVEK.Pub").string() + ", " +
-                       (dir / "TOVEK.Pri").string() + "\n");
+  EXPECT_EQ(r.out, "鍵ペアを作成しました: " + Utf8(dir / "TOVEK.Pub") + ", " +
+                       Utf8(dir / "TOVEK.Pri") + "\n");
   auto files = Snapshot(dir);
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files.at("TOVEK.lock"), "");  // the writers' lock file, empty
   for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
-    EXPECT_EQ(Mode(dir / name), 0600u) << name;
+    EXPECT_EQ(OwnerOnlyProblem(dir / name), "") << name;
   }
   r = Cli(dir, {"init"});
   EXPECT_EQ(r.rc, 1);
@@ -118,7 +99,7 @@ TEST(Cli, InitNeverOverwrites) {
   EXPECT_EQ(Cli(withVault, {"init"}).rc, 1);
   EXPECT_EQ(Snapshot(withVault).size(), 1u);
 
-  EXPECT_EQ(RunCli({"--dir", (dir / "missing").string(), "init"}).rc, 1);
+  EXPECT_EQ(RunCli({"--dir", Utf8(dir / "missing"), "init"}).rc, 1);
   EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
@@ -144,7 +125,7 @@ TEST(Cli, ReadingCommandsWriteNothing) {
   }
   EXPECT_EQ(Cli(lone, {"init"}).rc, 1);  // a key file is already there
   WriteFile(lone / "in.csv", "a,b,c,d,e,f\r\n");
-  EXPECT_EQ(Cli(lone, {"import", (lone / "in.csv").string()}).rc, 1);
+  EXPECT_EQ(Cli(lone, {"import", Utf8(lone / "in.csv")}).rc, 1);
   fs::remove(lone / "in.csv");
   EXPECT_EQ(Snapshot(lone), before);
 }
@@ -184,7 +165,7 @@ TEST(Cli, ControlCharactersArePrintedEscaped) {
       "a\x01\x1b]0;x\x07"
       "b,\x1b[2J,p\x1b\x7f,u\tx,\x1f,\\x41 \xE6\x97\xA5\r\n";
   WriteFile(dir / "in.csv", csv);
-  Result r = Cli(dir, {"import", (dir / "in.csv").string()});
+  Result r = Cli(dir, {"import", Utf8(dir / "in.csv")});
   ASSERT_EQ(r.rc, 0) << r.err;
   r = Cli(dir, {"list"});
   EXPECT_EQ(r.out, "0\ta\\x01\\x1b]0;x\\x07b\n");
@@ -197,7 +178,7 @@ TEST(Cli, ControlCharactersArePrintedEscaped) {
             "note1: \\x1f\n"
             "note2: \\x41 \xE6\x97\xA5\n");  // text that merely looks escaped stays
   // The book keeps the values as they are.
-  ASSERT_EQ(Cli(dir, {"export", (dir / "out.csv").string()}).rc, 0);
+  ASSERT_EQ(Cli(dir, {"export", Utf8(dir / "out.csv")}).rc, 0);
   EXPECT_EQ(ReadFile(dir / "out.csv"), csv);
 }
 
@@ -210,14 +191,14 @@ TEST(Cli, CheckFindsFaults) {
   WriteFile(b.dir / "new.csv", "n,,,,,\r\n");
   const auto whole = Snapshot(b.dir);
   for (const char* foreign : {"TOVEK.Pri", "TOVEK.Pub"}) {
-    fs::copy_file(other / foreign, b.dir / foreign, fs::copy_options::overwrite_existing);
+    CopyOver(other / foreign, b.dir / foreign);
     const Result r = Cli(b.dir, {"check"});
     EXPECT_EQ(r.rc, 1) << foreign;
     EXPECT_TRUE(Has(r.err, "対になっていません")) << r.err;
-    EXPECT_TRUE(Has(r.err, (b.dir / "TOVEK.Pub").string())) << r.err;
-    EXPECT_TRUE(Has(r.err, (b.dir / "TOVEK.Pri").string())) << r.err;
+    EXPECT_TRUE(Has(r.err, Utf8(b.dir / "TOVEK.Pub"))) << r.err;
+    EXPECT_TRUE(Has(r.err, Utf8(b.dir / "TOVEK.Pri"))) << r.err;
     EXPECT_EQ(Cli(b.dir, {"list"}).rc, 1) << foreign;
-    EXPECT_EQ(Cli(b.dir, {"import", (b.dir / "new.csv").string()}).rc, 1) << foreign;
+    EXPECT_EQ(Cli(b.dir, {"import", Utf8(b.dir / "new.csv")}).rc, 1) << foreign;
     WriteFile(b.dir / foreign, whole.at(foreign));
     EXPECT_EQ(Snapshot(b.dir), whole);
   }
@@ -233,35 +214,36 @@ TEST(Cli, CheckFindsFaults) {
 
 TEST(Cli, ExportAndImport) {
   Book b;
-  Result r = Cli(b.dir, {"export", (b.dir / "out.csv").string()});
+  Result r = Cli(b.dir, {"export", Utf8(b.dir / "out.csv")});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(ReadFile(b.dir / "out.csv"), ReadFile(b.dir / "in.csv"));
-  r = Cli(b.dir, {"export", (b.dir / "no" / "out.csv").string()});
+  r = Cli(b.dir, {"export", Utf8(b.dir / "no" / "out.csv")});
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(Has(r.err, "を作成できません。")) << r.err;
 
   // A failed import leaves the vault as it was.
   const std::string vault = ReadFile(b.dir / "TOVEK.dic");
   WriteFile(b.dir / "bad.csv", "q,w,e,r,t,y\r\n\r\n");
-  r = Cli(b.dir, {"import", (b.dir / "bad.csv").string()});
+  r = Cli(b.dir, {"import", Utf8(b.dir / "bad.csv")});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "tovek-cli: リストのインデックスが範囲を超えています (0)\n");
   WriteFile(b.dir / "bad.csv", "\xFF,,,,,\r\n");
-  EXPECT_EQ(Cli(b.dir, {"import", (b.dir / "bad.csv").string()}).rc, 1);
-  r = Cli(b.dir, {"import", (b.dir / "none.csv").string()});
+  EXPECT_EQ(Cli(b.dir, {"import", Utf8(b.dir / "bad.csv")}).rc, 1);
+  r = Cli(b.dir, {"import", Utf8(b.dir / "none.csv")});
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(Has(r.err, "は開けません。")) << r.err;
   EXPECT_EQ(ReadFile(b.dir / "TOVEK.dic"), vault);
 
   WriteFile(b.dir / "new.csv", "n,,,,,\n");
-  EXPECT_EQ(Cli(b.dir, {"import", (b.dir / "new.csv").string()}).rc, 0);
+  EXPECT_EQ(Cli(b.dir, {"import", Utf8(b.dir / "new.csv")}).rc, 0);
   EXPECT_EQ(Cli(b.dir, {"list"}).out, "0\tn\n");
 }
 
 TEST(Cli, DefaultFolderIsItsOwn) {
-  const std::string own = fs::path(TOVEK_CLI_PATH).parent_path().string();
+  const std::u16string own = platform::WithPathDelimiter(
+      platform::PathText(fs::absolute(testsystem::PathOf(TOVEK_CLI_PATH)).parent_path()));
   const Result r = RunCli({"check"});
-  EXPECT_TRUE(Has(r.out + r.err, own + "/TOVEK.")) << r.out << r.err;
+  EXPECT_TRUE(Has(r.out + r.err, platform::ToUtf8(own) + "TOVEK.")) << r.out << r.err;
 }
 
 }  // namespace

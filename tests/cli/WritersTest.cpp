@@ -1,12 +1,9 @@
 // tovek-cli as real processes on one folder: imports at once, a writer that holds the
 // lock, and kills at any moment of an import or an init.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,7 +17,7 @@ using namespace coretest;
 using namespace std::chrono_literals;
 
 struct Process {
-  pid_t pid = -1;
+  std::unique_ptr<testsystem::TProgram> program;
   fs::path out, err;
 };
 
@@ -35,28 +32,15 @@ Process Start(const TempDir& io, const TempDir& dir, const std::vector<std::stri
   Process p;
   p.out = io / ("out" + std::to_string(++serial));
   p.err = io / ("err" + std::to_string(serial));
-  p.pid = ::fork();
-  if (p.pid == 0) {
-    const int out = ::open(p.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<std::string> all = {TOVEK_CLI_PATH, "--dir", dir.path().string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(TOVEK_CLI_PATH, argv.data());
-    ::_exit(127);
-  }
+  std::vector<std::string> all = {"--dir", Utf8(dir.path())};
+  all.insert(all.end(), args.begin(), args.end());
+  p.program = testsystem::StartProgram(TOVEK_CLI_PATH, all, p.out, p.err);
   return p;
 }
 
 Result Wait(const Process& p) {
-  int status = 0;
-  ::waitpid(p.pid, &status, 0);
   Result r;
-  r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.rc = p.program->Wait();
   r.out = ReadFile(p.out);
   r.err = ReadFile(p.err);
   return r;
@@ -94,7 +78,7 @@ struct Book {
   Book() {
     EXPECT_EQ(RunCli(dir, {"init"}).rc, 0);
     WriteCsv(dir / "one.csv", "one", 1);
-    EXPECT_EQ(RunCli(dir, {"import", (dir / "one.csv").string()}).rc, 0);
+    EXPECT_EQ(RunCli(dir, {"import", Utf8(dir / "one.csv")}).rc, 0);
   }
   TempDir dir;
 };
@@ -106,8 +90,8 @@ TEST(CliWriters, ImportsAtOnceTakeTurnsAndOneWholeBookRemains) {
   TempDir io;
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
-    const Process a = Start(io, b.dir, {"import", (b.dir / "a.csv").string()});
-    const Process c = Start(io, b.dir, {"import", (b.dir / "b.csv").string()});
+    const Process a = Start(io, b.dir, {"import", Utf8(b.dir / "a.csv")});
+    const Process c = Start(io, b.dir, {"import", Utf8(b.dir / "b.csv")});
     const Result ra = Wait(a), rc = Wait(c);
     EXPECT_EQ(ra.rc, 0) << ra.err;
     EXPECT_EQ(rc.rc, 0) << rc.err;
@@ -131,10 +115,10 @@ TEST(CliWriters, AHeldLockStopsWritersNotReaders) {
     platform::TFileLock held;
     ASSERT_EQ(held.TryLock(U(b.dir / "TOVEK.lock")), 0);
     const auto start = std::chrono::steady_clock::now();
-    const Result r = RunCli(b.dir, {"import", (b.dir / "two.csv").string()});
+    const Result r = RunCli(b.dir, {"import", Utf8(b.dir / "two.csv")});
     EXPECT_GE(std::chrono::steady_clock::now() - start, 2s);  // it waited before giving up
     EXPECT_EQ(r.rc, 1);
-    EXPECT_NE(r.err.find((b.dir / "TOVEK.lock").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(Utf8(b.dir / "TOVEK.lock")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("書き込み中"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(b.dir / "TOVEK.dic"), vault);
     // Reading goes on meanwhile.
@@ -143,39 +127,30 @@ TEST(CliWriters, AHeldLockStopsWritersNotReaders) {
     EXPECT_EQ(list.out, "0\tone0\n");
   }
   // A holder that is killed takes its lock with it.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    platform::TFileLock held;
-    const char c = held.TryLock(U(b.dir / "TOVEK.lock")) == 0 ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    for (;;) ::pause();
+  TempDir io;
+  auto holder = testsystem::StartProgram(TOVEK_LOCK_HOLDER_PATH, {Utf8(b.dir / "TOVEK.lock")},
+                                         io / "holder.out", io / "holder.err");
+  for (int i = 0; i < 400 && ReadFile(io / "holder.out").empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
   }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  const Result r = RunCli(b.dir, {"import", (b.dir / "two.csv").string()});
+  ASSERT_EQ(ReadFile(io / "holder.out"), "locked\n");
+  holder->Kill();
+  const Result r = RunCli(b.dir, {"import", Utf8(b.dir / "two.csv")});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(RunCli(b.dir, {"list"}).out, "0\ttwo0\n1\ttwo1\n");
 }
 
-// SIGKILL at moments spread over an import: the vault is always the former or the new
-// book, and the next command leaves no temporary file behind.
+// Kills (SIGKILL; TerminateProcess on Windows) at moments spread over an import: the vault is
+// always the former or the new book, and the next command leaves no temporary file behind.
 TEST(CliWriters, AnImportKilledAtAnyMomentLeavesOneWholeBook) {
   Book b;
   WriteCsv(b.dir / "big.csv", "big", 20000);
   TempDir io;
   for (const auto delay : {0ms, 5ms, 15ms, 30ms, 60ms, 100ms, 150ms, 250ms, 400ms, 700ms}) {
     SCOPED_TRACE(delay.count());
-    const Process p = Start(io, b.dir, {"import", (b.dir / "big.csv").string()});
+    const Process p = Start(io, b.dir, {"import", Utf8(b.dir / "big.csv")});
     std::this_thread::sleep_for(delay);
-    ::kill(p.pid, SIGKILL);
-    Wait(p);
+    p.program->Kill();
     const Result check = RunCli(b.dir, {"check"});
     ASSERT_EQ(check.rc, 0) << check.err;
     EXPECT_TRUE(check.out.find("項目数: 1\n") != std::string::npos ||
@@ -183,12 +158,12 @@ TEST(CliWriters, AnImportKilledAtAnyMomentLeavesOneWholeBook) {
         << check.out;
     EXPECT_TRUE(Strays(b.dir).empty());
     // Back to the book of one entry for the next round.
-    ASSERT_EQ(RunCli(b.dir, {"import", (b.dir / "one.csv").string()}).rc, 0);
+    ASSERT_EQ(RunCli(b.dir, {"import", Utf8(b.dir / "one.csv")}).rc, 0);
   }
 }
 
-// SIGKILL at moments spread over an init: afterwards the folder has a whole pair, or no
-// key file at all and init works again; never a lone key file.
+// Kills (SIGKILL; TerminateProcess on Windows) at moments spread over an init: afterwards the
+// folder has a whole pair, or no key file at all and init works again; never a lone key file.
 TEST(CliWriters, AnInitKilledAtAnyMomentLeavesAWholePairOrNone) {
   TempDir io;
   int whole = 0;
@@ -198,8 +173,7 @@ TEST(CliWriters, AnInitKilledAtAnyMomentLeavesAWholePairOrNone) {
     TempDir dir;
     const Process p = Start(io, dir, {"init"});
     std::this_thread::sleep_for(std::chrono::microseconds(delay * 1000 + 500));
-    ::kill(p.pid, SIGKILL);
-    Wait(p);
+    p.program->Kill();
     Result check = RunCli(dir, {"check"});
     if (check.rc == 0) {
       ++whole;

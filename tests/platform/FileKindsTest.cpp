@@ -1,161 +1,61 @@
-// Paths that are not regular files, symbolic links, size limits, file identity and
-// the lock file, each against the system's own view of the files.
-#include <fcntl.h>
+// What a path names: sizes, identities, the same target by two names, the lock file
+// and folder listings, on every system.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <filesystem>
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "FileKindsFixture.h"
 #include "platform/FileLock.h"
 #include "platform/FileStatus.h"
 #include "platform/Files.h"
-#include "platform/Strings.h"
 #include "platform/SysError.h"
 
 namespace {
 
+using filekinds::FileKindsTest;
 namespace fs = std::filesystem;
 using platform::TFileKind;
 
-class FileKindsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tovek_kinds_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    fs::remove_all(dir_);
-  }
-  fs::path P(const std::string& name) const { return dir_ / name; }
-  static std::u16string U(const fs::path& p) { return platform::FromUtf8(p.string()); }
-  static void Write(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // A socket bound at `p` (kept open for the test).
-  void Socket(const fs::path& p) {
-    sock_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
-    ASSERT_EQ(::bind(sock_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  }
-  ~FileKindsTest() override {
-    if (sock_ >= 0) ::close(sock_);
-  }
-
-  // Every kind of path that is not a regular file, made at P(name).
-  struct Kind {
-    const char* name;
-    TFileKind kind;
-    int refusal;
-  };
-  std::vector<Kind> MakeNonFiles() {
-    fs::create_directory(P("folder"));
-    ::mkfifo(P("fifo").c_str(), 0600);
-    fs::create_symlink("/dev/zero", P("device"));
-    Socket(P("socket"));
-    fs::create_symlink(P("nowhere"), P("dangling"));
-    return {{"folder", TFileKind::Folder, platform::kErrIsFolder},
-            {"fifo", TFileKind::Fifo, platform::kErrIsFifo},
-            {"device", TFileKind::Device, platform::kErrIsDevice},
-            {"socket", TFileKind::Socket, platform::kErrIsSocket},
-            {"dangling", TFileKind::DanglingLink, platform::kErrDanglingLink}};
-  }
-
-  fs::path dir_;
-  int sock_ = -1;
-};
-
-TEST_F(FileKindsTest, NonFilesAreRefusedByEveryReaderAndWriterWithoutWaiting) {
-  for (const Kind& k : MakeNonFiles()) {
-    SCOPED_TRACE(k.name);
-    const std::u16string path = U(P(k.name));
-    EXPECT_EQ(platform::FileStatus(path).Kind, k.kind);
-    EXPECT_EQ(platform::RefusalError(k.kind), k.refusal);
-    // A FIFO without writer would block an ordinary open or read for ever.
-    const platform::ReadResult r = platform::ReadWholeFile(path);
-    EXPECT_EQ(r.error, k.refusal);
-    EXPECT_TRUE(r.bytes.empty());
-    uint8_t buffer[16];
-    size_t count = 99;
-    EXPECT_EQ(platform::ReadWholeFileInto(path, buffer, sizeof buffer, count), k.refusal);
-    EXPECT_EQ(platform::ReplaceFile(path, "x"), k.refusal);
-    EXPECT_FALSE(platform::SysErrorMessage(k.refusal).starts_with(u"システム エラー"));
-  }
-  // Nothing was written anywhere: the folder holds what was made, the link still leads
-  // nowhere, and /dev/zero was not replaced.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 5);
+TEST_F(FileKindsTest, AFolderAndAMissingNameAreToldApart) {
+  fs::create_directory(P("folder"));
+  EXPECT_EQ(platform::FileStatus(U(P("folder"))).Kind, TFileKind::Folder);
+  EXPECT_EQ(platform::ReadWholeFile(U(P("folder"))).error, platform::kErrIsFolder);
+  EXPECT_EQ(platform::ReplaceFile(U(P("folder")), "x"), platform::kErrIsFolder);
   EXPECT_TRUE(fs::is_empty(P("folder")));
-  EXPECT_FALSE(fs::exists(P("nowhere")));
-  EXPECT_TRUE(fs::is_character_file("/dev/zero"));
   EXPECT_EQ(platform::FileStatus(U(P("missing"))).Kind, TFileKind::Missing);
   EXPECT_EQ(platform::FileStatus(U(P("missing"))).Error, 0);
-}
-
-TEST_F(FileKindsTest, LinksAreReadThroughAndTheirTargetIsReplacedBesideIt) {
-  fs::create_directory(P("elsewhere"));
-  Write(P("elsewhere/book"), "old");
-  fs::create_symlink("elsewhere/book", P("relative"));
-  fs::create_symlink(P("relative"), P("chain"));
-  for (const char* link : {"relative", "chain"}) {
-    SCOPED_TRACE(link);
-    EXPECT_EQ(platform::FileStatus(U(P(link))).Kind, TFileKind::Regular);
-    const platform::ReadResult r = platform::ReadWholeFile(U(P(link)));
-    EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), Read(P("elsewhere/book")));
-    std::u16string final;
-    ASSERT_EQ(platform::FinalPath(U(P(link)), final), 0);
-    EXPECT_EQ(fs::path(platform::ToUtf8(final)).lexically_normal(), P("elsewhere/book"));
-
-    ASSERT_EQ(platform::ReplaceFile(U(P(link)), std::string("new ") + link), 0);
-    EXPECT_TRUE(fs::is_symlink(P(link)));
-    EXPECT_EQ(Read(P("elsewhere/book")), std::string("new ") + link);
-    // The temporary file was made beside the target and is gone.
-    EXPECT_EQ(std::distance(fs::directory_iterator(P("elsewhere")), {}), 1);
-  }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 3);
-  // A loop of links is refused too.
-  fs::create_symlink(P("loop2"), P("loop1"));
-  fs::create_symlink(P("loop1"), P("loop2"));
-  EXPECT_NE(platform::ReplaceFile(U(P("loop1")), "x"), 0);
-  EXPECT_NE(platform::ReadWholeFile(U(P("loop1"))).error, 0);
-  EXPECT_TRUE(fs::is_symlink(P("loop1")));
+  EXPECT_EQ(platform::FileStatus(U(P("missing/below"))).Kind, TFileKind::Missing);
+  EXPECT_EQ(platform::FileStatus(U(P("missing/below"))).Error, 0);
 }
 
 TEST_F(FileKindsTest, SizeLimitIsCheckedBeforeReading) {
   Write(P("ten"), "0123456789");
   EXPECT_EQ(platform::ReadWholeFile(U(P("ten")), 10).bytes.size(), 10u);
-  EXPECT_EQ(platform::ReadWholeFile(U(P("ten")), 9).error, EFBIG);
+  EXPECT_EQ(platform::ReadWholeFile(U(P("ten")), 9).error, platform::kErrorFileTooLarge);
   uint8_t buffer[10];
   size_t count = 0;
   EXPECT_EQ(platform::ReadWholeFileInto(U(P("ten")), buffer, 10, count), 0);
   EXPECT_EQ(count, 10u);
-  EXPECT_EQ(platform::ReadWholeFileInto(U(P("ten")), buffer, 9, count), EFBIG);
-  // A sparse file of 1 TiB is refused at once, without reading or allocating it.
+  EXPECT_EQ(platform::ReadWholeFileInto(U(P("ten")), buffer, 9, count),
+            platform::kErrorFileTooLarge);
+  // A sparse file of 1 TiB (8 GiB under Wine, which refuses larger ones) is refused
+  // at once, without reading or allocating it.
   {
     std::ofstream(P("huge")).close();
+#ifdef _WIN32
+    fs::resize_file(P("huge"), uint64_t{1} << 33);
+#else
     fs::resize_file(P("huge"), uint64_t{1} << 40);
+#endif
   }
   const platform::ReadResult huge = platform::ReadWholeFile(U(P("huge")), 64u << 20);
-  EXPECT_EQ(huge.error, EFBIG);
+  EXPECT_EQ(huge.error, platform::kErrorFileTooLarge);
   EXPECT_EQ(huge.bytes.capacity(), 0u);
-  // A file that reports no size but has content (as files under /proc do) is read whole.
-  const platform::ReadResult proc = platform::ReadWholeFile(u"/proc/self/status");
-  EXPECT_EQ(proc.error, 0);
-  EXPECT_NE(std::string(proc.bytes.begin(), proc.bytes.end()).find("Name:"), std::string::npos);
 }
 
 TEST_F(FileKindsTest, IdentityFollowsReplacementAndRewriting) {
@@ -172,13 +72,10 @@ TEST_F(FileKindsTest, IdentityFollowsReplacementAndRewriting) {
   EXPECT_NE(platform::FileStatus(path).Identity, again);
 }
 
-TEST_F(FileKindsTest, SameTargetSeesThroughLinksAndHardLinks) {
+TEST_F(FileKindsTest, SameTargetSeesThroughHardLinksAndFolderParts) {
   Write(P("key"), "k");
   fs::create_hard_link(P("key"), P("hard"));
-  fs::create_symlink(P("key"), P("soft"));
   fs::create_directory(P("sub"));
-  fs::create_directory_symlink(dir_, P("sub/up"));
-  fs::create_symlink(P("notyet"), P("pending"));
   struct Case {
     fs::path a, b;
     bool same;
@@ -186,11 +83,8 @@ TEST_F(FileKindsTest, SameTargetSeesThroughLinksAndHardLinks) {
   const std::vector<Case> cases = {
       {P("key"), P("key"), true},
       {P("hard"), P("key"), true},
-      {P("soft"), P("key"), true},
-      {P("sub/up/key"), P("key"), true},
       {P("sub/../key"), P("key"), true},
-      {P("sub/up/notyet"), P("notyet"), true},  // a name not yet there, same folder
-      {P("pending"), P("notyet"), true},        // a link to that name
+      {P("sub/../notyet"), P("notyet"), true},  // a name not yet there, same folder
       {P("notyet"), P("key"), false},
       {P("sub/key"), P("key"), false},
       {P("sub"), P("key"), false},
@@ -205,39 +99,30 @@ TEST_F(FileKindsTest, LockIsExclusiveAndDiesWithItsProcess) {
   platform::TFileLock a, b;
   ASSERT_EQ(a.TryLock(lockPath), 0);
   EXPECT_EQ(Read(P("lock")), "");
-  EXPECT_EQ(b.TryLock(lockPath), EWOULDBLOCK);
+  EXPECT_EQ(testsystem::OwnerOnlyProblem(P("lock")), "");
+  EXPECT_EQ(b.TryLock(lockPath), platform::kErrorLocked);
   a.Unlock();
   EXPECT_EQ(b.TryLock(lockPath), 0);
   b.Unlock();
 
-  // A child process takes the lock and is killed: the lock goes with it.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    platform::TFileLock held;
-    const char c = held.TryLock(lockPath) == 0 ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    for (;;) ::pause();
+  // Another process takes the lock and is killed: the lock goes with it.
+  const fs::path out = P("holder.out");
+  auto holder = testsystem::StartProgram(TOVEK_LOCK_HOLDER_PATH, {testsystem::Utf8(P("lock"))}, out,
+                                         P("holder.err"));
+  for (int i = 0; i < 400 && Read(out).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 'y');
-  EXPECT_EQ(a.TryLock(lockPath), EWOULDBLOCK);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  ASSERT_EQ(Read(out), "locked\n");
+  EXPECT_EQ(a.TryLock(lockPath), platform::kErrorLocked);
+  holder->Kill();
   EXPECT_EQ(a.TryLock(lockPath), 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  a.Unlock();
 
-  // A lock file that is a link or no file is refused.
-  fs::create_symlink(P("lock"), P("link"));
+  // A lock file that is a folder is refused.
   fs::create_directory(P("dir"));
-  platform::TFileLock c1, c2;
-  EXPECT_EQ(c1.TryLock(U(P("link"))), ELOOP);
-  EXPECT_NE(c2.TryLock(U(P("dir"))), 0);
-  EXPECT_FALSE(c1.Locked());
+  platform::TFileLock c;
+  EXPECT_NE(c.TryLock(U(P("dir"))), 0);
+  EXPECT_FALSE(c.Locked());
 }
 
 TEST_F(FileKindsTest, FolderEntriesListsNames) {

@@ -1,14 +1,14 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/NewFile.h"
 #include "platform/Strings.h"
+#include "platform/SysError.h"
+#include "support/TestSystem.h"
 
 namespace {
 
@@ -17,9 +17,8 @@ namespace fs = std::filesystem;
 class ReplaceFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tovek-files-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    path_ = platform::FromUtf8((dir_ / "target.bin").string());
+    dir_ = testsystem::MakeTempFolder("tovek-files-");
+    path_ = platform::PathText(dir_ / "target.bin");
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string Content() {
@@ -30,9 +29,7 @@ class ReplaceFileTest : public ::testing::Test {
   // The target, owner-only with this content, is the folder's only file.
   void ExpectOnlyTarget(const std::string& content) {
     EXPECT_EQ(Content(), content);
-    struct stat st {};
-    ASSERT_EQ(::stat(platform::NativePath(path_).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(testsystem::OwnerOnlyProblem(platform::NativePath(path_)), "");
     EXPECT_EQ(FilesInDir(), 1u);
   }
 
@@ -51,8 +48,8 @@ TEST_F(ReplaceFileTest, FailedStepKeepsFormerFileAndLeavesNoTemporary) {
   for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
     const platform::TScopedFileFaultHook fault(
-        [failing](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
-    EXPECT_EQ(platform::ReplaceFile(path_, "lost"), ENOSPC);
+        [failing](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
+    EXPECT_EQ(platform::ReplaceFile(path_, "lost"), platform::kErrorDiskFull);
     ExpectOnlyTarget("kept");
   }
 }
@@ -61,7 +58,7 @@ using CreateNewFileTest = ReplaceFileTest;
 
 TEST_F(CreateNewFileTest, CreatesOwnerOnlyFileButNeverReplaces) {
   ASSERT_EQ(platform::CreateNewFile(path_, "first", 5), 0);
-  EXPECT_EQ(platform::CreateNewFile(path_, "second", 6), EEXIST);
+  EXPECT_EQ(platform::CreateNewFile(path_, "second", 6), platform::kErrorFileExists);
   ExpectOnlyTarget("first");
 }
 
@@ -69,8 +66,8 @@ TEST_F(CreateNewFileTest, FailedStepLeavesNeitherTargetNorTemporary) {
   for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
     const platform::TScopedFileFaultHook fault(
-        [failing](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
-    EXPECT_EQ(platform::CreateNewFile(path_, "lost", 4), ENOSPC);
+        [failing](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
+    EXPECT_EQ(platform::CreateNewFile(path_, "lost", 4), platform::kErrorDiskFull);
     EXPECT_FALSE(platform::FileExists(path_));
     EXPECT_EQ(FilesInDir(), 0u);
   }
@@ -84,7 +81,7 @@ TEST_F(ReplaceFileTest, DirectoryInPlaceOfTargetFails) {
 
 TEST_F(ReplaceFileTest, ReadOfMissingFileReportsErrno) {
   auto r = platform::ReadWholeFile(path_);
-  EXPECT_EQ(r.error, ENOENT);
+  EXPECT_EQ(r.error, platform::kErrorFileNotFound);
 }
 
 }  // namespace

@@ -1,10 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <utility>
+
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Strings.h"
+#include "platform/SysError.h"
 
 namespace {
+
+// What the conversion makes of bytes that are no character: U+FFFD with glibc; the
+// system's default character of code page 932 (U+30FB) on Windows.
+#ifdef _WIN32
+constexpr char16_t kNoCharacter = u'\u30FB';
+#else
+constexpr char16_t kNoCharacter = u'\uFFFD';
+#endif
 
 TEST(CodePage, RoundTripsJapaneseAndAscii) {
   const std::u16string text = u"保存 abc,\"x\" ｶﾅ ～";
@@ -16,16 +28,34 @@ TEST(CodePage, TrailBytesInTheAsciiRangeStayWithTheirCharacter) {
   // "表" is 95 5C and "ソ" 83 5C: the trail byte is the code of a backslash.
   EXPECT_EQ(platform::UnicodeToAnsi(u"a表ソ\\"), "a\x95\x5c\x83\x5c\x5c");
   EXPECT_EQ(platform::AnsiToUnicode("a\x95\x5c\x83\x5c\x5c"), u"a表ソ\\");
-  // A lead byte without its trail, at the end and before a line end.
-  EXPECT_EQ(platform::AnsiToUnicode("x\x95"), u"x\uFFFD");
-  EXPECT_EQ(platform::AnsiToUnicode("\x95\n"), u"\uFFFD\n");
+  // A lead byte without its trail, at the end and before a line end or a digit: the
+  // byte after it stays a character of its own.
+  for (const auto& [bytes, text] :
+       std::initializer_list<std::pair<std::string, std::u16string>>{{"x\x95", u"x?"},
+                                                                     {"\x95\n", u"?\n"},
+                                                                     {"\x95\r\n", u"?\r\n"},
+                                                                     {"\x95"
+                                                                      "1",
+                                                                      u"?1"}}) {
+    std::u16string expected = text;
+    expected[expected.find(u'?')] = kNoCharacter;
+    EXPECT_EQ(platform::AnsiToUnicode(bytes), expected);
+  }
 }
 
 TEST(CodePage, CharactersOutsideBecomeBestFitOrQuestionMark) {
+#ifdef _WIN32
+  // The system's best fit: é has one, the euro sign none in code page 932; each
+  // unit of a surrogate pair may become a "?" of its own.
+  EXPECT_EQ(platform::UnicodeToAnsi(u"é€"), "e?");
+  const std::string emoji = platform::UnicodeToAnsi(u"\U0001F600x");
+  EXPECT_TRUE(emoji == "?x" || emoji == "??x") << emoji;
+#else
   EXPECT_EQ(platform::UnicodeToAnsi(u"é€"), "eEUR");
   // Code page 932 writes the wave dash as the full-width tilde.
   EXPECT_EQ(platform::AnsiToUnicode(platform::UnicodeToAnsi(u"〜")), u"～");
   EXPECT_EQ(platform::UnicodeToAnsi(u"\U0001F600x"), "?x");
+#endif
   EXPECT_EQ(platform::UnicodeToAnsi(u"\xD800"), "?");  // lone surrogate
 }
 
@@ -44,12 +74,58 @@ TEST(Utf8Strict, RejectsEveryInvalidForm) {
 TEST(Exceptions, CarryTheRuntimeTexts) {
   EXPECT_EQ(EArgumentOutOfRangeException().Message(), u"引数が範囲外です");
   EXPECT_STREQ(EStringListError(0).what(), "リストのインデックスが範囲を超えています (0)");
-  EXPECT_EQ(EFCreateError(u"/x/a.csv", ENOENT).Message(),
+  EXPECT_EQ(EFCreateError(u"/x/a.csv", platform::kErrorFileNotFound).Message(),
             u"ファイル \"/x/a.csv\" を作成できません。指定されたファイルが見つかりません。");
-  EXPECT_EQ(EFOpenError(u"/x/a.csv", EACCES).Message(),
+  EXPECT_EQ(EFOpenError(u"/x/a.csv", platform::kErrorAccessDenied).Message(),
             u"ファイル /x/a.csv は開けません。 アクセスが拒否されました。 ");
-  EXPECT_EQ(EInOutError(EACCES).Message(), u"ファイルへのアクセスが拒否されました");
-  EXPECT_EQ(EInOutError(EIO).Message(), u"I/O エラー 5");
+  EXPECT_EQ(EInOutError(platform::kErrorAccessDenied).Message(),
+            u"ファイルへのアクセスが拒否されました");
+  EXPECT_EQ(EInOutError(platform::kErrorDiskFull).Message(), u"ディスクがいっぱいです");
+  EXPECT_EQ(EInOutError(platform::kErrorIo).Message(),
+            u"I/O エラー " + platform::IntToText(platform::kErrorIo));
+}
+
+// The system's error numbers behind the texts: errno values, or Win32 error codes.
+TEST(Exceptions, SystemErrorNumbersGiveTheirTexts) {
+  struct Case {
+    int error;
+    std::u16string text;
+  };
+#ifdef _WIN32
+  const Case cases[] = {{2, u"指定されたファイルが見つかりません。"},
+                        {3, u"指定されたパスが見つかりません。"},
+                        {5, u"アクセスが拒否されました。"},
+                        {32, u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
+                        {112, u"ディスクに十分な空き領域がありません。"},
+                        {183, u"ファイルが既に存在するため、作成できません。"},
+                        {223, u"ファイルが大きすぎます。"},
+                        {33, u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
+                        {1921, u"指定されたパスが見つかりません。"},
+                        {9999, u"システム エラー。コード: 9999。"}};
+#else
+  const Case cases[] = {
+      {ENOENT, u"指定されたファイルが見つかりません。"},
+      {ENOTDIR, u"指定されたパスが見つかりません。"},
+      {EISDIR, u"アクセスが拒否されました。"},
+      {EBUSY, u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
+      {EDQUOT, u"ディスクに十分な空き領域がありません。"},
+      {EEXIST, u"ファイルが既に存在するため、作成できません。"},
+      {EFBIG, u"ファイルが大きすぎます。"},
+      {ELOOP, u"指定されたパスが見つかりません。"},
+      {9999, u"システム エラー。コード: 9999。"}};
+#endif
+  for (const Case& c : cases) EXPECT_EQ(platform::SysErrorMessage(c.error), c.text) << c.error;
+  // The numbers the program raises itself, the same on every system.
+  const Case own[] = {
+      {platform::kErrorFileTooLarge, u"ファイルが大きすぎます。"},
+      {platform::kErrIsFolder, u"ファイルではなくフォルダーです。"},
+      {platform::kErrIsFifo, u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
+      {platform::kErrIsDevice, u"通常のファイルではなくデバイスです。"},
+      {platform::kErrIsSocket, u"通常のファイルではなくソケットです。"},
+      {platform::kErrNotRegular, u"通常のファイルではありません。"},
+      {platform::kErrDanglingLink, u"シンボリック リンクのリンク先がありません。"},
+  };
+  for (const Case& c : own) EXPECT_EQ(platform::SysErrorMessage(c.error), c.text) << c.error;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#if TOVEK_ORACLES
 #include <openssl/evp.h>
+#endif
 
 #include <random>
 #include <string>
@@ -17,13 +19,6 @@ std::string Hex(const TMD5Digest& d) {
     s += digits[b & 15];
   }
   return s;
-}
-
-TMD5Digest OpenSslMD5(const std::vector<uint8_t>& m) {
-  TMD5Digest d{};
-  unsigned int len = 0;
-  EVP_Digest(m.data(), m.size(), d.data(), &len, EVP_md5(), nullptr);
-  return d;
 }
 
 std::vector<uint8_t> RandomMessage(std::mt19937& rng, size_t size) {
@@ -79,6 +74,14 @@ TEST(MD5, ContextFedInPiecesEqualsOneShot) {
   EXPECT_EQ(d, whole) << "byte by byte";
 }
 
+#if TOVEK_ORACLES
+TMD5Digest OpenSslMD5(const std::vector<uint8_t>& m) {
+  TMD5Digest d{};
+  unsigned int len = 0;
+  EVP_Digest(m.data(), m.size(), d.data(), &len, EVP_md5(), nullptr);
+  return d;
+}
+
 TEST(MD5, RandomMessagesMatchOpenSsl) {
   std::mt19937 rng(2);
   std::vector<size_t> sizes;
@@ -89,5 +92,7 @@ TEST(MD5, RandomMessagesMatchOpenSsl) {
     EXPECT_EQ(HashMD5(m), OpenSslMD5(m)) << "size " << n;
   }
 }
+
+#endif
 
 }  // namespace

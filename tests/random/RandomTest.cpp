@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#if TOVEK_ORACLES
 #include <openssl/evp.h>
+#endif
 
 #include <cstring>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "random/LbCipher.h"
 #include "random/LbRandom.h"
 
 namespace {
@@ -17,11 +20,18 @@ using Bytes = std::vector<uint8_t>;
 
 // ---- Reference: the generator recomputed from its definition -------------------
 
+// OpenSSL's MD5; without OpenSSL the program's own, which MD5Test checks against
+// the RFC 1321 suite.
 Bytes RefMD5(const Bytes& m) {
+#if TOVEK_ORACLES
   Bytes d(16);
   unsigned int len = 0;
   EVP_Digest(m.data(), m.size(), d.data(), &len, EVP_md5(), nullptr);
   return d;
+#else
+  const TMD5Digest d = HashMD5(m.data(), m.size());
+  return Bytes(d.begin(), d.end());
+#endif
 }
 
 uint32_t RefClockWord(platform::TimeOfDay t) {

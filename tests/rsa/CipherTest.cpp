@@ -1,13 +1,17 @@
 // The TLbRSA component: key pair generation, strings and armour, buffers, files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "RsaTestSupport.h"
 #include "platform/Exception.h"
+#include "platform/Files.h"
+#include "rsa/RsaTestSupport.h"
+#include "support/TestSystem.h"
+#if TOVEK_ORACLES
+#include "rsa/oracle/GmpPair.h"
+#endif
 
 using namespace rsatest;
 
@@ -23,12 +27,20 @@ TLbRSA& Generated() {
   return *rsa;
 }
 
-// A component with a GMP-made pair, for tests that need no generation.
+// A component with a GMP-made pair, for tests that need no generation (without
+// GMP: a copy of the generated pair).
 std::unique_ptr<TLbRSA> Fixed() {
+#if TOVEK_ORACLES
   static const auto pair = MakeGmpPair(aks512, 4242);
+  TLbRSAKey& pub = *pair->pub;
+  TLbRSAKey& pri = *pair->pri;
+#else
+  TLbRSAKey& pub = Generated().PublicKey();
+  TLbRSAKey& pri = Generated().PrivateKey();
+#endif
   auto rsa = std::make_unique<TLbRSA>();
-  rsa->PublicKey().Assign(*pair->pub);
-  rsa->PrivateKey().Assign(*pair->pri);
+  rsa->PublicKey().Assign(pub);
+  rsa->PrivateKey().Assign(pri);
   return rsa;
 }
 
@@ -49,6 +61,7 @@ TEST(KeyPair, GeneratedPairIsSound) {
   const unsigned e = eb[0] | eb[1] << 8;
   EXPECT_GE(e, 11u);
   EXPECT_LE(e, 17989u);
+#if TOVEK_ORACLES
   EXPECT_NE(mpz_probab_prime_p(Mpz(e).v, 30), 0);
   // Raising to e and then to d gives the value back (checked with GMP).
   Mpz n, d, x, y, z, E(e);
@@ -60,6 +73,9 @@ TEST(KeyPair, GeneratedPairIsSound) {
     mpz_powm(z.v, y.v, d.v, n.v);
     EXPECT_EQ(mpz_cmp(z.v, x.v), 0);
   }
+#else
+  for (unsigned d = 2; d * d <= e; ++d) EXPECT_NE(e % d, 0u) << e << " is not prime";
+#endif
   // Store and load reproduces every number.
   for (TLbRSAKey* key : {&pub, &pri}) {
     std::ostringstream out;
@@ -217,24 +233,19 @@ TEST(Component, Buffers) {
 
 TEST(Component, StreamsAndFiles) {
   auto rsa = Fixed();
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tovek_rsa_files_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto path = [&](const char* name) {
-    const std::string s = (dir / name).string();
-    return std::u16string(s.begin(), s.end());
-  };
+  const auto dir = testsystem::MakeTempFolder("tovek_rsa_files_");
+  auto path = [&](const char* name) { return platform::PathText(dir / name); };
   std::string plain(1000, '\0');
   for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 31);
   std::ofstream(dir / "plain", std::ios::binary) << plain;
   rsa->EncryptFile(path("plain"), path("cipher"));
   EXPECT_EQ(std::filesystem::file_size(dir / "cipher"), 19u * 64u);
-  struct stat st {};
-  ASSERT_EQ(::stat((dir / "cipher").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(testsystem::OwnerOnlyProblem(dir / "cipher"), "");
   rsa->DecryptFile(path("cipher"), path("back"));
-  std::ifstream in(dir / "back", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), plain);
+  {
+    std::ifstream in(dir / "back", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), plain);
+  }  // closed, so that the folder can be removed on Windows too
 
   // A failed decryption creates no output file; a missing input is the open error.
   std::ofstream(dir / "damaged", std::ios::binary) << std::string(65, 'x');

@@ -1,15 +1,16 @@
 // The key record: byte-exact layout, tag and length reading, limits and key files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "RsaTestSupport.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/SysError.h"
+#include "rsa/RsaTestSupport.h"
+#include "support/TestSystem.h"
 
 using namespace rsatest;
 
@@ -52,17 +53,9 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tovek_rsa_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testsystem::MakeTempFolder("tovek_rsa_"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::u16string Path(const std::string& name) const {
-    const std::string s = (dir_ / name).string();
-    return std::u16string(s.begin(), s.end());
-  }
+  std::u16string Path(const std::string& name) const { return platform::PathText(dir_ / name); }
   void WriteRaw(const std::string& name, const Bytes& b) const {
     std::ofstream(dir_ / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -283,10 +276,8 @@ TEST_F(TempDir, KeyFiles) {
   const Bytes m = Modulus64(0x81);
   auto key = Key(m, {0xB5, 0x0F});
   key->StoreToFile(Path("TOVEK.Pub"));
-  struct stat st {};
-  ASSERT_EQ(::stat((dir_ / "TOVEK.Pub").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(st.st_size, 74);
+  EXPECT_EQ(testsystem::OwnerOnlyProblem(dir_ / "TOVEK.Pub"), "");
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "TOVEK.Pub"), 74u);
   // An existing file is replaced.
   key = Key(m, {0x03, 0x10});
   key->StoreToFile(Path("TOVEK.Pub"));
@@ -320,8 +311,9 @@ TEST_F(TempDir, StoreToFileFailureKeepsTheFormerFile) {
   auto key = Key(Modulus64(0x81), {0xB5, 0x0F});
   key->StoreToFile(Path("k"));
   {
-    const platform::TScopedFileFaultHook fault(
-        [](platform::FileStep s) { return s == platform::FileStep::Write ? 28 : 0; });
+    const platform::TScopedFileFaultHook fault([](platform::FileStep s) {
+      return s == platform::FileStep::Write ? platform::kErrorDiskFull : 0;
+    });
     auto other = Key(Modulus64(0x22), {0x03, 0x10});
     EXPECT_THROW(other->StoreToFile(Path("k")), EFCreateError);
   }

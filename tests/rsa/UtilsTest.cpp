@@ -4,10 +4,10 @@
 #include <cstring>
 #include <sstream>
 
-#include "RsaTestSupport.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "rsa/LbUtils.h"
+#include "rsa/RsaTestSupport.h"
 
 using namespace rsatest;
 

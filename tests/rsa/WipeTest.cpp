@@ -2,17 +2,22 @@
 // block that still holds the plain text or the private exponent.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "RsaTestSupport.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "random/LbRandom.h"
 #include "support/HeapWatch.h"
+#include "support/TestSystem.h"
+#if TOVEK_ORACLES
+#include "rsa/oracle/GmpPair.h"
+#endif
 
 using namespace rsatest;
 
@@ -37,8 +42,30 @@ Bytes Pattern() {
   return Bytes(kSecret, kSecret + 16);
 }
 
+struct TestPair {
+  std::unique_ptr<TLbRSAKey> pub, pri;
+};
+
+// An aks512 pair: made with GMP from a fixed seed where GMP is at hand, else generated.
+std::unique_ptr<TestPair> MakePair([[maybe_unused]] unsigned long seed) {
+  auto pair = std::make_unique<TestPair>();
+#if TOVEK_ORACLES
+  auto gmp = MakeGmpPair(aks512, seed);
+  pair->pub = std::move(gmp->pub);
+  pair->pri = std::move(gmp->pri);
+#else
+  TLbRSA rsa;
+  rsa.GenerateKeyPair();
+  pair->pub = std::make_unique<TLbRSAKey>(aks512);
+  pair->pub->Assign(rsa.PublicKey());
+  pair->pri = std::make_unique<TLbRSAKey>(aks512);
+  pair->pri->Assign(rsa.PrivateKey());
+#endif
+  return pair;
+}
+
 TEST(Wiping, DecryptingLeavesNoReleasedCopyOfThePlainText) {
-  static const auto pair = MakeGmpPair(aks512, 4242);
+  static const auto pair = MakePair(4242);
   TLbRSA rsa;
   rsa.PublicKey().Assign(*pair->pub);
   rsa.PrivateKey().Assign(*pair->pri);
@@ -64,13 +91,10 @@ TEST(Wiping, DecryptingLeavesNoReleasedCopyOfThePlainText) {
 }
 
 TEST(Wiping, KeyFilesLeaveNoReleasedCopyOfThePrivateExponent) {
-  static const auto pair = MakeGmpPair(aks512, 4243);
+  static const auto pair = MakePair(4243);
   const Bytes d = NumberBytes(pair->pri->Exponent());
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tovek_wipe_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string file = (dir / "TOVEK.Pri").string();
-  const std::u16string path(file.begin(), file.end());
+  const std::filesystem::path dir = testsystem::MakeTempFolder("tovek_wipe_");
+  const std::u16string path = platform::PathText(dir / "TOVEK.Pri");
   {
     heapwatch::TReleaseScan scan(Bytes(d.begin(), d.begin() + 16));
     pair->pri->StoreToFile(path);

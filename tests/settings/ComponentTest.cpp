@@ -1,9 +1,10 @@
 // The component's life cycle, base folders, file errors, section operations and
 // the number of file rewrites.
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
-#include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <new>
 #include <vector>
@@ -35,7 +36,7 @@ TEST_F(IniTest, CreateSetsTheDefaults) {
 
 TEST_F(IniTest, LoadedOpensTheExecutablesIniFileOnce) {
   const std::u16string exe = platform::ExecutablePath();
-  std::u16string name = exe.substr(exe.rfind(u'/') + 1);
+  std::u16string name = exe.substr(platform::FileNameStart(exe));
   if (const auto dot = name.rfind(u'.'); dot != std::u16string::npos) name.erase(dot);
   name += u".ini";
   Put("[s]\nk=from file\n", platform::ToUtf8(name));
@@ -80,7 +81,7 @@ TEST_F(IniTest, DestroyDoesNotWrite) {
     ini->SetAutoUpdate(false);
     ini->WriteString(u"s", u"k", u"v");
   }
-  EXPECT_FALSE(std::filesystem::exists(Path()));
+  EXPECT_FALSE(std::filesystem::exists(testsystem::PathOf(Path())));
   {
     auto ini = Open();
     ini->SetAutoUpdate(false);
@@ -92,15 +93,30 @@ TEST_F(IniTest, DestroyDoesNotWrite) {
 
 TEST_F(IniTest, BaseFolders) {
   const std::string config = dir_ + "config";
-  std::filesystem::create_directories(config);
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  std::filesystem::create_directories(testsystem::PathOf(config));
   Put("[s]\nk=appdata\n", "config/a.ini");
 
   TExIniFile ini;
   ini.SetFileName(u"a.ini");
+#ifdef _WIN32
+  // The roaming application-data folder of the known-folder API.
+  ini.SetBaseDir(settings::bdAppData);
+  EXPECT_EQ(ini.FilePath(), platform::UserConfigFolder() + u"a.ini");
+  EXPECT_TRUE(platform::IsPathDelimiter(platform::UserConfigFolder().back()));
+  EXPECT_NE(platform::UserConfigFolder().find(u":\\"), std::u16string::npos);
+  EXPECT_TRUE(platform::IsPathDelimiter(platform::SystemConfigFolder().back()));
+  // "\" and the colon of a drive letter mark a path part too.
+  for (const std::u16string name : {u"sub\\a.ini", u"C:a.ini"}) {
+    ini.SetFileName(name);
+    EXPECT_EQ(ini.FilePath(), name);
+  }
+  ini.SetFileName(u"a.ini");
+#else
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   ini.SetBaseDir(settings::bdAppData);
   EXPECT_EQ(ini.FilePath(), Path16("config/a.ini"));
   EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"appdata");
+#endif
   ini.SetBaseDir(settings::bdWindows);
   EXPECT_EQ(ini.FilePath(), platform::SystemConfigFolder() + u"a.ini");
   ini.SetBaseDir(settings::bdNone);
@@ -112,7 +128,9 @@ TEST_F(IniTest, BaseFolders) {
   ini.SetFileName(Path16("config/a.ini"));
   EXPECT_EQ(ini.FilePath(), Path16("config/a.ini"));
   EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"appdata");
+#ifndef _WIN32
   ::unsetenv("XDG_CONFIG_HOME");
+#endif
 }
 
 TEST_F(IniTest, ComponentWithoutFileNameReadsNothingAndCannotWrite) {
@@ -129,7 +147,7 @@ TEST_F(IniTest, ComponentWithoutFileNameReadsNothingAndCannotWrite) {
 }
 
 TEST_F(IniTest, FolderInPlaceOfTheFile) {
-  std::filesystem::create_directories(Path());
+  std::filesystem::create_directories(testsystem::PathOf(Path()));
   TExIniFile ini;
   try {
     ini.SetFileName(Path16());
@@ -140,22 +158,27 @@ TEST_F(IniTest, FolderInPlaceOfTheFile) {
                                                 {Path16(), u"ファイルではなくフォルダーです。"})));
   }
   EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), EFOpenError);
-  EXPECT_TRUE(std::filesystem::is_directory(Path()));
+  EXPECT_TRUE(std::filesystem::is_directory(testsystem::PathOf(Path())));
 }
 
+#ifndef _WIN32  // symbolic links: Wine makes none
 // A settings file kept elsewhere behind a symbolic link: read through it, and rewritten
 // by replacing the file it leads to, so that the link stays.
 TEST_F(IniTest, SettingsFileBehindALink) {
-  std::filesystem::create_directory(Path("synced"));
+  std::filesystem::create_directory(testsystem::PathOf(Path("synced")));
   Put("[s]\nk=1\n", "synced/t.ini");
-  std::filesystem::create_symlink(Path("synced/t.ini"), Path());
+  std::filesystem::create_symlink(testsystem::PathOf(Path("synced/t.ini")),
+                                  testsystem::PathOf(Path()));
   auto ini = Open();
   EXPECT_EQ(ini->ReadInteger(u"s", u"k", 0), 1);
   ini->WriteInteger(u"s", u"k", 2);
-  EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+  EXPECT_TRUE(std::filesystem::is_symlink(testsystem::PathOf(Path())));
   EXPECT_EQ(Get("synced/t.ini"), "[s]\r\nk=2\r\n\r\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("synced")), {}), 1);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(testsystem::PathOf(Path("synced"))), {}),
+      1);
 }
+#endif
 
 // Anything but a regular file, and a file above 1 MiB, is an open error naming it
 // (never waited on, never read), and the component then writes nothing.
@@ -166,17 +189,25 @@ TEST_F(IniTest, SettingsFileThatIsNoFileOrTooLarge) {
     std::u16string reason;
   };
   const std::vector<Case> cases = {
+#ifndef _WIN32
       {"fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
        u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
-      {"dangling link",
-       [this](const std::string& p) { std::filesystem::create_symlink(Path("gone.ini"), p); },
-       u"シンボリック リンクのリンク先がありません。"},
       {"device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
        u"通常のファイルではなくデバイスです。"},
+      {"dangling link",
+       [this](const std::string& p) {
+         std::filesystem::create_symlink(testsystem::PathOf(Path("gone.ini")),
+                                         testsystem::PathOf(p));
+       },
+       u"シンボリック リンクのリンク先がありません。"},
+#else
+      // "aux.ini" is the device AUX wherever it stands.
+      {"aux", [](const std::string&) {}, u"通常のファイルではなくデバイスです。"},
+#endif
       {"too large",
        [](const std::string& p) {
-         std::ofstream(p).close();
-         std::filesystem::resize_file(p, settings::kSettingsSizeLimit + 1);
+         std::ofstream(testsystem::PathOf(p)).close();
+         std::filesystem::resize_file(testsystem::PathOf(p), settings::kSettingsSizeLimit + 1);
        },
        u"ファイルが大きすぎます。"},
   };
@@ -206,8 +237,9 @@ TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
   Put("[s]\nk=old\n");
   auto ini = Open();
   {
-    const platform::TScopedFileFaultHook fault(
-        [](platform::FileStep step) { return step == platform::FileStep::Rename ? ENOSPC : 0; });
+    const platform::TScopedFileFaultHook fault([](platform::FileStep step) {
+      return step == platform::FileStep::Rename ? platform::kErrorDiskFull : 0;
+    });
     EXPECT_THROW(ini->WriteString(u"s", u"k", u"new"), EFCreateError);
     EXPECT_EQ(Get(), "[s]\nk=old\n");
     EXPECT_EQ(ini->ReadString(u"s", u"k", u""), u"new");
@@ -218,13 +250,13 @@ TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
 
 TEST_F(IniTest, UnreadableFileRaisesTheOpenErrorAndIsNeverWritten) {
   // A regular file whose reading fails, whoever runs the test.
-  const std::u16string unreadable = u"/proc/self/mem";
+  const std::string unreadable = testsystem::Utf8(testsystem::UnreadableFile());
   TExIniFile ini;
   try {
-    ini.SetFileName(unreadable);
+    ini.SetFileName(platform::FromUtf8(unreadable));
     FAIL() << "no open error";
   } catch (const EFOpenError& e) {
-    EXPECT_NE(Message(e).find("/proc/self/mem"), std::string::npos) << Message(e);
+    EXPECT_NE(Message(e).find(unreadable), std::string::npos) << Message(e);
     EXPECT_NE(Message(e).find("開けません"), std::string::npos) << Message(e);
   }
   EXPECT_EQ(ini.ReadString(u"s", u"k", u"def"), u"def");
@@ -268,9 +300,7 @@ TEST_F(IniTest, FailedOpeningLeavesAnEmptyStoreThatIsNeverWritten) {
 TEST_F(IniTest, NewFileIsOwnerOnly) {
   auto ini = Open();
   ini->WriteString(u"s", u"k", u"v");
-  struct stat st {};
-  ASSERT_EQ(::stat(Path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(testsystem::OwnerOnlyProblem(testsystem::PathOf(Path())), "");
 }
 
 // ---------------------------------------------------------------------------

@@ -206,8 +206,8 @@ bool SamePlacement(const TWindowPlacement& a, const TWindowPlacement& b) {
 TEST_F(IniTest, PlacementRoundTrip) {
   auto ini = Open();
   FakeWindow saved;
-  saved.placement.flags = settings::WPF_RESTORETOMAXIMIZED;
-  saved.placement.showCmd = settings::SW_SHOWMAXIMIZED;
+  saved.placement.flags = settings::wpfRestoreToMaximized;
+  saved.placement.showCmd = settings::swShowMaximized;
   saved.placement.ptMinPosition = {-32000, -32000};
   saved.placement.ptMaxPosition = {-1, -1};
   saved.placement.rcNormalPosition = {110, 90, 810, 650};

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,31 +12,32 @@
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Strings.h"
 #include "settings/ExIniFile.h"
+#include "support/TestSystem.h"
 
 namespace settings_test {
 
 class IniTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tovek-ini-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = std::string(pattern) + "/";
+    dir_ = platform::ToUtf8(
+        platform::WithPathDelimiter(platform::PathText(testsystem::MakeTempFolder("tovek-ini-"))));
     folder_.emplace(platform::FromUtf8(dir_));
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { std::filesystem::remove_all(testsystem::PathOf(dir_)); }
 
   std::string Path(const std::string& name = "t.ini") const { return dir_ + name; }
   std::u16string Path16(const std::string& name = "t.ini") const {
     return platform::FromUtf8(Path(name));
   }
   void Put(const std::string& bytes, const std::string& name = "t.ini") const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+    std::ofstream(testsystem::PathOf(Path(name)), std::ios::binary) << bytes;
   }
   std::string Get(const std::string& name = "t.ini") const {
-    std::ifstream in(Path(name), std::ios::binary);
+    std::ifstream in(testsystem::PathOf(Path(name)), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // A component opened on t.ini in the program folder, as the window has it.

@@ -82,9 +82,13 @@ TEST(BestFit, TheCharactersWhoseFitIsADelimiterAreAmongThoseChecked) {
   for (const char16_t c : {u'\u00B8', u'\u201A', u'\uFE10', u'\uFE50', u'\u201E', u'\u201F'}) {
     EXPECT_NE(std::find(chars.begin(), chars.end(), c), chars.end()) << int(c);
   }
+#ifndef _WIN32
+  // glibc's fits; Windows' own conversion has none for them (Wine gives "?"), and the
+  // tests below hold for whatever the fit is.
   EXPECT_EQ(Mapped(u"\u201A"), u",");
   EXPECT_EQ(Mapped(u"\u201E"), u",,");
   EXPECT_EQ(Mapped(u"\u201F"), u"\"");
+#endif
 }
 
 // The vault text: every character at every place of every field, one entry for each
@@ -150,13 +154,18 @@ TEST(BestFit, CsvKeepsTheCharactersAndTheImportSavesTheirBestFit) {
             "Mail,carol,pw\xE2\x80\x9A"
             "3,u,n1,n2\r\n");
   f.core->ImportCsv(U(f.dir / "a.csv"));
+  // Each field comes back as its own best fit, whatever the system makes of it.
+  const std::u16string pw = Mapped(u"pw\u201A3");
   EXPECT_EQ(f.Reopen()->IDRec.Entries(),
-            (std::vector<TIDRec>{{u"Mail", u"carol", u"pw,3", u"u", u"n1", u"n2"}}));
+            (std::vector<TIDRec>{{u"Mail", u"carol", pw, u"u", u"n1", u"n2"}}));
   WriteFile(f.dir / "b.csv", "\xE2\x80\x9Ft,a,b,c,d,e\r\nok,1,2,3,4,5\r\n");
   f.core->ImportCsv(U(f.dir / "b.csv"));
   EXPECT_EQ(f.Reopen()->IDRec.Entries(),
-            (std::vector<TIDRec>{{u"\"t", u"a", u"b", u"c", u"d", u"e"},
+            (std::vector<TIDRec>{{Mapped(u"\u201Ft"), u"a", u"b", u"c", u"d", u"e"},
                                  {u"ok", u"1", u"2", u"3", u"4", u"5"}}));
+#ifndef _WIN32
+  EXPECT_EQ(pw, u"pw,3");
+#endif
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // Key generation costs time, so each pair is made once per test program and copied.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,19 +11,20 @@
 #include <string>
 
 #include "app/core/AccountCore.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "support/TestSystem.h"
 
 namespace coretest {
 
 namespace fs = std::filesystem;
+using testsystem::OwnerOnlyProblem;
+using testsystem::Utf8;
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tovek_core_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    FPath = pattern;
-  }
+  TempDir() : FPath(testsystem::MakeTempFolder("tovek_core_")) {}
   ~TempDir() {
     std::error_code ec;
     fs::remove_all(FPath, ec);
@@ -34,8 +33,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   const fs::path& path() const { return FPath; }
   fs::path operator/(const std::string& name) const { return FPath / name; }
-  // The folder as the core takes it: UTF-16, ending with "/".
-  std::u16string Folder() const { return platform::FromUtf8(FPath.string() + "/"); }
+  // The folder as the core takes it: UTF-16, ending with the path delimiter.
+  std::u16string Folder() const { return platform::WithPathDelimiter(platform::PathText(FPath)); }
 
  private:
   fs::path FPath;
@@ -56,19 +55,20 @@ inline void WriteFile(const fs::path& p, const std::string& bytes) {
 inline std::map<std::string, std::string> Snapshot(const TempDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(dir.path())) {
-    files[e.path().filename().string()] = e.is_regular_file() ? ReadFile(e.path()) : "<dir>";
+    files[Utf8(e.path().filename())] = e.is_regular_file() ? ReadFile(e.path()) : "<dir>";
   }
   return files;
 }
 
-inline unsigned Mode(const fs::path& p) {
-  struct stat st {};
-  ::stat(p.c_str(), &st);
-  return st.st_mode & 0777;
+inline std::u16string U(const fs::path& p) {
+  return platform::PathText(p);
 }
 
-inline std::u16string U(const fs::path& p) {
-  return platform::FromUtf8(p.string());
+// Copies a file over another one. (fs::copy_file's overwrite_existing fails on
+// Windows with MinGW's library.)
+inline void CopyOver(const fs::path& from, const fs::path& to) {
+  fs::remove(to);
+  fs::copy_file(from, to);
 }
 
 // A folder holding a generated key pair (pair 0 or pair 1), made once.
@@ -86,7 +86,7 @@ inline const TempDir& KeyPairFolder(int which) {
 // Copies the key files of pair `which` into `dir`.
 inline void CopyKeys(const TempDir& dir, int which = 0) {
   for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
-    fs::copy_file(KeyPairFolder(which) / name, dir / name, fs::copy_options::overwrite_existing);
+    CopyOver(KeyPairFolder(which) / name, dir / name);
   }
 }
 

@@ -34,7 +34,7 @@ TEST(CsvExport, Bytes) {
   Folder f;
   f.core->ExportCsv(U(f.dir / "empty.csv"));
   EXPECT_EQ(ReadFile(f.dir / "empty.csv"), "\xEF\xBB\xBF");
-  EXPECT_EQ(Mode(f.dir / "empty.csv"), 0600u);
+  EXPECT_EQ(OwnerOnlyProblem(f.dir / "empty.csv"), "");
 
   f.core->IDRec.AddEntry(TIDRec{u"t", u"", u"", u"", u"", u""});
   f.core->IDRec.AddEntry(TIDRec{u"日本", u"a,b", u"\"pw", u"u\"v", u"", u"\U0001F600"});

@@ -1,10 +1,12 @@
 // The book's files as files: paths that are no regular file, symbolic links, size
 // limits, a file named in every error, and export targets that are the program's own.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -32,9 +34,12 @@ bool Has(const std::u16string& text, const std::u16string& part) {
 }
 
 // Makes a path of the given kind at `p` (a socket stays bound while `fd` is open).
-void MakeNonFile(const std::string& kind, const fs::path& p, int& fd) {
+// Windows has only folders of these in a folder of its own (FIFOs, sockets and device
+// files are not made there; Wine makes no symbolic links).
+void MakeNonFile(const std::string& kind, const fs::path& p, [[maybe_unused]] int& fd) {
   if (kind == "folder") {
     fs::create_directory(p);
+#ifndef _WIN32
   } else if (kind == "fifo") {
     ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
   } else if (kind == "device") {
@@ -47,15 +52,24 @@ void MakeNonFile(const std::string& kind, const fs::path& p, int& fd) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   } else {
     fs::create_symlink(p.parent_path() / "unmounted" / "TOVEK.dic", p);
+#endif
   }
+}
+
+void CloseNonFile([[maybe_unused]] int fd) {
+#ifndef _WIN32
+  if (fd >= 0) ::close(fd);
+#endif
 }
 
 const std::vector<std::pair<std::string, std::u16string>> kNonFiles = {
     {"folder", u"ファイルではなくフォルダーです。"},
+#ifndef _WIN32
     {"fifo", u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
     {"device", u"通常のファイルではなくデバイスです。"},
     {"socket", u"通常のファイルではなくソケットです。"},
     {"dangling link", u"シンボリック リンクのリンク先がありません。"},
+#endif
 };
 
 // A vault that is no regular file is an error naming it, never an empty book; the book
@@ -93,7 +107,7 @@ TEST(OwnFiles, VaultThatIsNoFile) {
     fs::remove(dir / "TOVEK.lock");
     EXPECT_EQ(Snapshot(dir), before);
     EXPECT_FALSE(fs::exists(dir / "unmounted"));
-    if (fd >= 0) ::close(fd);
+    CloseNonFile(fd);
   }
 }
 
@@ -117,11 +131,12 @@ TEST(OwnFiles, KeyFileThatIsNoFile) {
       }
       EXPECT_FALSE(core.KeysLoaded());
       EXPECT_EQ(Snapshot(dir), before);
-      if (fd >= 0) ::close(fd);
+      CloseNonFile(fd);
     }
   }
 }
 
+#ifndef _WIN32
 // A vault kept elsewhere behind a symbolic link (a synchronised folder): read through
 // the link, saved by replacing the file it leads to, and the link stays.
 TEST(OwnFiles, VaultBehindALink) {
@@ -138,13 +153,15 @@ TEST(OwnFiles, VaultBehindALink) {
   EXPECT_TRUE(fs::is_symlink(f.Vault()));
   EXPECT_EQ(fs::read_symlink(f.Vault()), synced / "TOVEK.dic");
   EXPECT_EQ(Snapshot(synced).size(), 1u);  // no temporary file left beside it
-  EXPECT_EQ(Mode(synced / "TOVEK.dic"), 0600u);
+  EXPECT_EQ(OwnerOnlyProblem(synced / "TOVEK.dic"), "");
   EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 2);
   // Key files are read through links as well.
   fs::rename(f.dir / "TOVEK.Pri", synced / "TOVEK.Pri");
   fs::create_symlink(synced / "TOVEK.Pri", f.dir / "TOVEK.Pri");
   EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 2);
 }
+
+#endif
 
 TEST(OwnFiles, FilesAboveTheLimitAreRefusedBeforeReading) {
   Folder f;
@@ -213,11 +230,15 @@ TEST(OwnFiles, CsvThatIsNoFile) {
                 u"ファイル " + U(f.dir / "in.csv") + u" は開けません。 " + reason + u" ");
     }
     EXPECT_FALSE(fs::exists(f.Vault()));
-    if (fd >= 0) ::close(fd);
+    CloseNonFile(fd);
   }
-  // /dev/zero itself, which never ends.
+  // A device itself: /dev/zero, which never ends; NUL on Windows.
   Folder f;
+#ifdef _WIN32
+  EXPECT_THROW(f.core->ImportCsv(u"NUL"), EFOpenError);
+#else
   EXPECT_THROW(f.core->ImportCsv(u"/dev/zero"), EFOpenError);
+#endif
 }
 
 // A NUL would end the line where it stands and silently drop the rest of it.
@@ -256,7 +277,12 @@ TEST(OwnFiles, CsvLineWithNulIsRefusedWithItsLineNumber) {
 TEST(OwnFiles, FileErrorsNameTheFile) {
   Folder f;
   f.core->IDRec.AddEntry(All(u"x"));
+#ifdef _WIN32
+  for (const int err :
+       {platform::kErrorAccessDenied, platform::kErrorIo, platform::kErrorDiskFull}) {
+#else
   for (const int err : {EROFS, EIO, ENOSPC}) {
+#endif
     const FaultHook hook(
         [err](platform::FileStep s) { return s == platform::FileStep::Write ? err : 0; });
     try {
@@ -275,6 +301,7 @@ TEST(OwnFiles, FileErrorsNameTheFile) {
       EXPECT_TRUE(Has(e.Message(), f.core->VaultPath()));
     }
   }
+#ifndef _WIN32
   // A read that fails half way (a file that reports no size and cannot be read).
   fs::create_symlink("/proc/self/mem", f.Vault());
   TAccountCore core(f.dir.Folder());
@@ -286,6 +313,7 @@ TEST(OwnFiles, FileErrorsNameTheFile) {
     EXPECT_EQ(e.Message(), u"ファイル " + core.VaultPath() + u" は開けません。 " +
                                platform::SysErrorMessage(EIO) + u" ");
   }
+#endif
 }
 
 // An export never replaces the program's own files, whatever the way it names them.
@@ -294,10 +322,12 @@ TEST(OwnFiles, ExportRefusesTheProgramsOwnFiles) {
   f.core->IDRec.AddEntry(All(u"secret"));
   f.core->SaveVault();
   TempDir other;
-  fs::create_symlink(f.dir / "TOVEK.Pri", other / "link-to-key");
   fs::create_hard_link(f.dir / "TOVEK.Pub", other / "hard-link-to-key");
+#ifndef _WIN32
+  fs::create_symlink(f.dir / "TOVEK.Pri", other / "link-to-key");
   fs::create_directory_symlink(f.dir.path(), other / "folder-link");
   fs::create_symlink(f.dir / "TOVEK.ini", other / "link-to-settings");
+#endif
   const std::vector<fs::path> targets = {
       f.dir / "TOVEK.Pri",
       f.dir / "TOVEK.Pub",
@@ -305,10 +335,16 @@ TEST(OwnFiles, ExportRefusesTheProgramsOwnFiles) {
       f.dir / "TOVEK.lock",
       f.dir / "TOVEK.ini",  // not there yet: still the settings file's name
       f.dir / ".." / f.dir.path().filename() / "TOVEK.dic",
-      other / "link-to-key",
       other / "hard-link-to-key",
+#ifdef _WIN32
+      // Windows compares names without regard to case.
+      f.dir / "tovek.DIC",
+      f.dir / "Tovek.Ini",
+#else
+      other / "link-to-key",
       other / "folder-link" / "TOVEK.dic",
       other / "link-to-settings",
+#endif
   };
   const auto before = Snapshot(f.dir);
   for (const fs::path& target : targets) {

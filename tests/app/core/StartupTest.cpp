@@ -10,6 +10,7 @@
 #include "CoreTestSupport.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/SysError.h"
 #include "rsa/LbRSA.h"
 
 namespace {
@@ -43,8 +44,8 @@ TEST(StartUp, BothKeyFilesMissingGeneratesAPair) {
   const auto files = Snapshot(dir);
   ASSERT_EQ(files.size(), 3u);  // the key files and the lock file; no vault yet
   EXPECT_EQ(files.at("TOVEK.lock"), "");
-  EXPECT_EQ(Mode(dir / "TOVEK.Pub"), 0600u);
-  EXPECT_EQ(Mode(dir / "TOVEK.Pri"), 0600u);
+  EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pub"), "");
+  EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pri"), "");
   // The stored pair is the one in use: a vault saved now opens at the next start.
   core.IDRec.AddEntry(TIDRec{u"t", u"i", u"p", u"u", u"1", u"2"});
   core.SaveVault();
@@ -66,7 +67,7 @@ TEST(StartUp, LoneKeyFileIsReportedAndNothingWritten) {
     for (auto mode : {TKeyMode::LoadOrGenerate, TKeyMode::LoadOnly}) {
       TAccountCore core(dir.Folder());
       const std::string text = KeyErrorAtStartUp(core, mode);
-      EXPECT_NE(text.find((dir / missing).string()), std::string::npos) << text;
+      EXPECT_NE(text.find(Utf8(dir / missing)), std::string::npos) << text;
       EXPECT_NE(text.find("見つかりません"), std::string::npos) << text;
       EXPECT_EQ(Snapshot(dir), before);
     }
@@ -82,14 +83,13 @@ TEST(StartUp, KeyFilesOfTwoPairsAreRefused) {
   for (const char* foreign : {"TOVEK.Pub", "TOVEK.Pri"}) {
     SCOPED_TRACE(foreign);
     CopyKeys(f.dir);
-    fs::copy_file(KeyPairFolder(1) / foreign, f.dir / foreign,
-                  fs::copy_options::overwrite_existing);
+    CopyOver(KeyPairFolder(1) / foreign, f.dir / foreign);
     const auto before = Snapshot(f.dir);
     for (auto mode : {TKeyMode::LoadOrGenerate, TKeyMode::LoadOnly}) {
       TAccountCore core(f.dir.Folder());
       const std::string text = KeyErrorAtStartUp(core, mode);
-      EXPECT_NE(text.find((f.dir / "TOVEK.Pub").string()), std::string::npos) << text;
-      EXPECT_NE(text.find((f.dir / "TOVEK.Pri").string()), std::string::npos) << text;
+      EXPECT_NE(text.find(Utf8(f.dir / "TOVEK.Pub")), std::string::npos) << text;
+      EXPECT_NE(text.find(Utf8(f.dir / "TOVEK.Pri")), std::string::npos) << text;
       EXPECT_NE(text.find("対になっていません"), std::string::npos) << text;
       EXPECT_EQ(core.IDRec.EntryCount(), 0);  // the vault was not loaded
       EXPECT_THROW(core.ImportCsv(U(f.dir / "in.csv")), ESaveRefused);
@@ -124,8 +124,9 @@ TEST(StartUp, KeyFileThatCannotBeCreated) {
     TAccountCore core(dir.Folder());
     int seen = 0;
     {
-      const platform::TScopedFileFaultHook fault(
-          [&](platform::FileStep s) { return s == step && ++seen == nth ? ENOSPC : 0; });
+      const platform::TScopedFileFaultHook fault([&](platform::FileStep s) {
+        return s == step && ++seen == nth ? platform::kErrorDiskFull : 0;
+      });
       try {
         core.LoadKeys(TKeyMode::LoadOrGenerate);
         ADD_FAILURE() << "created";
@@ -165,7 +166,7 @@ TEST(StartUp, OtherCurrentDirectory) {
 TEST(StartUp, DefaultFolderIsTheProgramFolder) {
   TAccountCore core;
   ASSERT_FALSE(core.apath.empty());
-  EXPECT_EQ(core.apath.back(), u'/');
+  EXPECT_EQ(core.apath.back(), platform::PathDelimiter());
   EXPECT_EQ(core.VaultPath(), core.apath + u"TOVEK.dic");
 }
 

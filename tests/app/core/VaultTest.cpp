@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/SysError.h"
 #include "rsa/LbRSA.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(Vault, RoundTrips) {
   const std::string empty = ReadFile(f.Vault());
   EXPECT_EQ(empty.size(), 88u);
   EXPECT_EQ(empty.substr(86), "==");
-  EXPECT_EQ(Mode(f.Vault()), 0600u);
+  EXPECT_EQ(OwnerOnlyProblem(f.Vault()), "");
   EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 0);
 
   for (const auto& e : Tricky()) f.core->IDRec.AddEntry(e);
@@ -148,7 +149,7 @@ TEST(Vault, FailedSaveKeepsTheFormerVault) {
                        platform::FileStep::Flush, platform::FileStep::Rename}) {
     {
       const platform::TScopedFileFaultHook fault(
-          [&](platform::FileStep s) { return s == failing ? ENOSPC : 0; });
+          [&](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
       try {
         f.core->SaveVault();
         ADD_FAILURE() << "saved";

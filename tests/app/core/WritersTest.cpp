@@ -2,9 +2,11 @@
 // loaded, one writer at a time through the lock file, the leftovers of writes that
 // were killed, and a key pair that a kill split.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <functional>
@@ -28,10 +30,11 @@ TIDRec All(const std::u16string& v) {
 
 std::set<std::string> Names(const fs::path& dir) {
   std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(Utf8(e.path().filename()));
   return names;
 }
 
+#ifndef _WIN32
 // Runs `work` in a child process, which the file fault seam kills with SIGKILL at the
 // `nth` step `step`; returns whether it died that way.
 bool KilledAt(platform::FileStep step, int nth, const std::function<void()>& work) {
@@ -53,6 +56,7 @@ bool KilledAt(platform::FileStep step, int nth, const std::function<void()>& wor
   ::waitpid(child, &status, 0);
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
+#endif
 
 // ---- Changed on disk ------------------------------------------------------------------
 
@@ -202,6 +206,7 @@ TEST(Leftovers, OnlyTovekTemporaryFilesAreRemovedAtStart) {
   };
   const std::vector<std::string> kept = {
       "TOVEK.dic.tmp",
+#ifndef _WIN32  // the same names as removed ones where letters in either case are the same
       "TOVEK.dic.0123456789AB.tmp",
       "TOVEK.dic.0123456789ab.tmpx",
       "TOVEK.dic.0123456789a.tmp",
@@ -209,6 +214,7 @@ TEST(Leftovers, OnlyTovekTemporaryFilesAreRemovedAtStart) {
       "TOVEK.dic.0123456789ab.new",
       "TOVEK.dic.012345678-ab.tmp",
       "TOVEK.DIC.0123456789ab.tmp",
+#endif
       "xTOVEK.dic.0123456789ab.tmp",
       "book.csv.0123456789ab.tmp",
       "TOVEK.lock.0123456789ab.tmp",
@@ -219,12 +225,14 @@ TEST(Leftovers, OnlyTovekTemporaryFilesAreRemovedAtStart) {
   fs::create_directory(f.dir / "TOVEK.dic.aaaaaaaaaaaa.tmp");  // not a file: kept
   fs::last_write_time(f.dir / "TOVEK.ini.abcdefabcdef.tmp",
                       fs::file_time_type::clock::now() - 2min);
+#ifndef _WIN32
   // A vault behind a link leaves its temporary files beside the file it leads to.
   TempDir synced;
   fs::rename(f.Vault(), synced / "TOVEK.dic");
   fs::create_symlink(synced / "TOVEK.dic", f.Vault());
   WriteFile(synced / "TOVEK.dic.0123456789ab.tmp", "leftover");
   WriteFile(synced / "notes.txt.0123456789ab.tmp", "not ours");
+#endif
 
   // While another writer holds the lock, its temporary files may be in use: kept.
   const auto all = Names(f.dir.path());
@@ -240,10 +248,15 @@ TEST(Leftovers, OnlyTovekTemporaryFilesAreRemovedAtStart) {
                                     "TOVEK.dic.aaaaaaaaaaaa.tmp"};
   expected.insert(kept.begin(), kept.end());
   EXPECT_EQ(Names(f.dir.path()), expected);
+#ifndef _WIN32
   EXPECT_EQ(Names(synced.path()),
             (std::set<std::string>{"TOVEK.dic", "notes.txt.0123456789ab.tmp"}));
+#endif
 }
 
+// Kills from the fault seam need a forked child. On Windows a killed writer is
+// tested with real processes (tovek-cli, tests/cli/WritersTest.cpp).
+#ifndef _WIN32
 TEST(Leftovers, ASaveKilledAtAnyStepLeavesTheFormerVaultAndNothingAfterTheNextStart) {
   for (const auto step : {platform::FileStep::Open, platform::FileStep::Write,
                           platform::FileStep::Flush, platform::FileStep::Rename}) {
@@ -285,7 +298,7 @@ TEST(KeyPair, KilledBetweenTheTwoKeyFilesTheNextStartFinishesIt) {
   EXPECT_TRUE(next.KeysLoaded());
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
   EXPECT_EQ(ReadFile(dir / "TOVEK.Pub"), pub);
-  EXPECT_EQ(Mode(dir / "TOVEK.Pri"), 0600u);
+  EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pri"), "");
   next.IDRec.AddEntry(All(u"x"));
   next.SaveVault();
   TAccountCore third(dir.Folder());
@@ -304,6 +317,8 @@ TEST(KeyPair, KilledBetweenTheTwoKeyFilesTheNextStartFinishesIt) {
   fresh.StartUp();
   EXPECT_EQ(Names(early.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
 }
+
+#endif
 
 TEST(KeyPair, ALoneKeyIsFinishedOnlyByTheOtherKeyOfItsPair) {
   struct Case {

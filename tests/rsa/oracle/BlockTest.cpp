@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "RsaTestSupport.h"
 #include "platform/Exception.h"
+#include "rsa/oracle/GmpPair.h"
 
 using namespace rsatest;
 

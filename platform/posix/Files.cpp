@@ -4,29 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <utility>
-
-#include <algorithm>
 
 #include "platform/OsRandom.h"
-#include "platform/StatIdentity.h"
 #include "platform/Strings.h"
 #include "platform/SysError.h"
+#include "platform/posix/StatIdentity.h"
 
 namespace platform {
 
 namespace {
 
-std::function<int(FileStep)>& FaultHook() {
-  static std::function<int(FileStep)> hook;
-  return hook;
-}
-
 int Injected(FileStep step) {
-  return FaultHook() ? FaultHook()(step) : 0;
+  return detail::InjectedFault(step);
 }
 
 // `target` with a random part and `suffix` appended, e.g. "TOVEK.dic.0a1b2c3d4e5f.tmp".
@@ -47,8 +40,12 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
-std::string NativePath(std::u16string_view path) {
-  return ToUtf8(path);
+std::filesystem::path NativePath(std::u16string_view path) {
+  return std::filesystem::path(ToUtf8(path));
+}
+
+std::u16string PathText(const std::filesystem::path& path) {
+  return FromUtf8(path.native());
 }
 
 bool FileExists(std::u16string_view path) {
@@ -173,10 +170,6 @@ int ReadWholeFileInto(std::u16string_view path, uint8_t* buffer, size_t capacity
 
 namespace detail {
 
-int InjectedFault(FileStep step) {
-  return Injected(step);
-}
-
 int WriteTempFile(const std::string& target, const void* bytes, size_t size, const char* tempSuffix,
                   std::string& temp, TFileIdentity* written) {
   temp = TempName(target, tempSuffix);
@@ -259,17 +252,6 @@ int ReplaceFile(std::u16string_view path, const void* bytes, size_t size, TFileI
         return ::rename(temp.c_str(), final.c_str()) == 0 ? 0 : errno;
       },
       written);
-}
-
-void SetFileFaultHook(std::function<int(FileStep)> hook) {
-  FaultHook() = std::move(hook);
-}
-
-TScopedFileFaultHook::TScopedFileFaultHook(std::function<int(FileStep)> hook)
-    : FFormer(std::exchange(FaultHook(), std::move(hook))) {}
-
-TScopedFileFaultHook::~TScopedFileFaultHook() {
-  FaultHook() = std::move(FFormer);
 }
 
 }  // namespace platform

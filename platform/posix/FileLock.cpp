@@ -9,7 +9,7 @@
 
 #include "platform/FileStatus.h"
 #include "platform/Files.h"
-#include "platform/StatIdentity.h"
+#include "platform/posix/StatIdentity.h"
 
 namespace platform {
 
@@ -36,7 +36,7 @@ int TFileLock::TryLock(std::u16string_view path) {
     struct stat named {};
     if (::stat(native.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
         named.st_ino == held.st_ino) {
-      FFd = fd;
+      FHandle = fd;
       return 0;
     }
     ::close(fd);
@@ -45,10 +45,11 @@ int TFileLock::TryLock(std::u16string_view path) {
 }
 
 void TFileLock::Unlock() {
-  if (FFd < 0) return;
-  ::flock(FFd, LOCK_UN);
-  ::close(FFd);
-  FFd = -1;
+  if (FHandle == -1) return;
+  const int fd = static_cast<int>(FHandle);
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  FHandle = -1;
 }
 
 }  // namespace platform

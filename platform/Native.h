@@ -1,0 +1,22 @@
+// What each system's implementation (platform/posix, platform/win32) gives the
+// shared sources of this folder. Not for use outside platform/.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Clock.h"
+
+namespace platform::native {
+
+// The local time of day from the system clock.
+TimeOfDay SystemTimeOfDay();
+
+// Appends the ANSI code page form of a run of characters that holds no ASCII
+// character (best fit, else "?"; never fails).
+void AppendAnsiOfRun(std::u16string_view run, std::string& out);
+// Appends the UTF-16 form of a run of ANSI bytes that starts at a character
+// boundary and holds no ASCII character (trail bytes may lie in the ASCII range).
+void AppendUnicodeOfRun(std::string_view run, std::u16string& out);
+
+}  // namespace platform::native

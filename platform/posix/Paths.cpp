@@ -1,0 +1,23 @@
+#include "platform/Paths.h"
+
+namespace platform {
+
+char16_t PathDelimiter() {
+  return u'/';
+}
+
+bool IsPathDelimiter(char16_t c) {
+  return c == u'/';
+}
+
+size_t FileNameStart(std::u16string_view path) {
+  const size_t slash = path.find_last_of(u'/');
+  return slash == std::u16string_view::npos ? 0 : slash + 1;
+}
+
+std::u16string WithPathDelimiter(std::u16string folder) {
+  if (folder.empty() || folder.back() != u'/') folder.push_back(u'/');
+  return folder;
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#include "platform/OsRandom.h"
+
+#include <stdexcept>
+
+#include "platform/win32/Windows.h"
+// After <windows.h>, which it needs.
+#include <bcrypt.h>
+
+namespace platform {
+
+void OsRandomBytes(void* buffer, size_t size) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (size > 0) {
+    const ULONG n = size > 0x10000000 ? 0x10000000 : static_cast<ULONG>(size);
+    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, p, n, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+      throw std::runtime_error("BCryptGenRandom failed");
+    }
+    p += n;
+    size -= n;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The Windows stage of the tests: cross-builds the core, tovek-cli and their tests
+# with MinGW-w64 GCC, runs the tests under Wine, then the cross check between the
+# Linux and the Windows tovek-cli (scripts/cross-check.sh).
+# Usage: scripts/windows-test.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
+#        (defaults build and build-win; the Linux build must have bin/tovek-cli)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+LINUX_BUILD=${1:-build}
+WIN_BUILD=${2:-build-win}
+./scripts/deps.sh windows
+
+start=$SECONDS
+echo "== Windows build (MinGW-w64, cross)"
+cmake -S . -B "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$WIN_BUILD" -j"$(nproc)"
+built=$SECONDS
+
+# A Wine prefix of our own under the build folder, made once; Wine kept quiet. Mono
+# and Gecko are not needed and not offered.
+export WINEPREFIX=$PWD/$WIN_BUILD/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine hands the command line to Windows programs in the locale's character set.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== Wine prefix"
+  wineboot --init >/dev/null 2>&1
+fi
+# Stop this prefix's wineserver on the way out, however the stage ends.
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+echo "== Windows tests (under Wine)"
+ctest --test-dir "$WIN_BUILD" --output-on-failure -j"$(nproc)"
+tested=$SECONDS
+
+echo "== cross check (Linux and Windows tovek-cli)"
+./scripts/cross-check.sh "$LINUX_BUILD/bin/tovek-cli" "$WIN_BUILD/bin/tovek-cli.exe" \
+  "$WIN_BUILD/cross-check"
+wineserver -w || true
+echo "Windows stage: build $((built - start)) s, tests $((tested - built)) s," \
+  "cross check $((SECONDS - tested)) s, total $((SECONDS - start)) s"
