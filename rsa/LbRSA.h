@@ -1,6 +1,7 @@
 // The RSA cipher: keys, key pair generation, block encryption and the TLbRSA component.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -68,6 +69,11 @@ int DecryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf)
 // refused with "RSA decoding error: Block too small" before anything is decrypted.
 void TransformStream(std::istream& InStream, std::ostream& OutStream, const TLbRSAKey& Key,
                      bool Encrypt);
+// Decrypting spreads the blocks over the cores (SetBlockThreads in LbBlockThreads.h);
+// results and errors are those of one block after the other.
+// Test seam: cipher blocks are read and decrypted this many at a time (4096 by
+// default; 0 restores that).
+void SetDecryptBatchForTests(size_t Blocks);
 // The same on byte strings.
 platform::TWipedBuffer TransformBytes(const uint8_t* In, size_t Count, const TLbRSAKey& Key,
                                       bool Encrypt);

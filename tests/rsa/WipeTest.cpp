@@ -12,6 +12,7 @@
 #include "RsaTestSupport.h"
 #include "platform/Clock.h"
 #include "random/LbRandom.h"
+#include "rsa/LbBlockThreads.h"
 #include "support/HeapWatch.h"
 
 using namespace rsatest;
@@ -46,21 +47,26 @@ TEST(Wiping, DecryptingLeavesNoReleasedCopyOfThePlainText) {
   const Bytes cipher = ToBytes(TransformBytes(plain.data(), plain.size(), *pair->pub, true));
   const std::u16string text(plain.begin(), plain.end());
   const std::u16string armour = rsa.EncryptString(text);
-  Bytes out(plain.size());
 
-  heapwatch::TReleaseScan scan(Pattern());
-  EXPECT_EQ(TransformBytes(cipher.data(), cipher.size(), *pair->pri, false),
-            platform::TWipedBuffer(plain.data(), plain.size()));
-  EXPECT_EQ(rsa.DecryptBuffer(cipher.data(), static_cast<int32_t>(cipher.size()), out.data(),
-                              static_cast<uint32_t>(out.size())),
-            plain.size());
-  EXPECT_EQ(out, plain);
-  // The text comes back as UTF-16, which the 8-bit pattern does not match.
-  EXPECT_EQ(rsa.DecryptString(armour), text);
-  // And the other way: the plain bytes of an encryption are wiped as well.
-  EXPECT_EQ(rsa.EncryptString(text).size(), armour.size());
-  EXPECT_GT(scan.Released(), 0);
-  EXPECT_EQ(scan.Hits(), 0);
+  // On one thread, and with each block on a thread of its own.
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    const TScopedBlockThreads forced(threads);
+    Bytes out(plain.size());
+    heapwatch::TReleaseScan scan(Pattern());
+    EXPECT_EQ(TransformBytes(cipher.data(), cipher.size(), *pair->pri, false),
+              platform::TWipedBuffer(plain.data(), plain.size()));
+    EXPECT_EQ(rsa.DecryptBuffer(cipher.data(), static_cast<int32_t>(cipher.size()), out.data(),
+                                static_cast<uint32_t>(out.size())),
+              plain.size());
+    EXPECT_EQ(out, plain);
+    // The text comes back as UTF-16, which the 8-bit pattern does not match.
+    EXPECT_EQ(rsa.DecryptString(armour), text);
+    // And the other way: the plain bytes of an encryption are wiped as well.
+    EXPECT_EQ(rsa.EncryptString(text).size(), armour.size());
+    EXPECT_GT(scan.Released(), 0);
+    EXPECT_EQ(scan.Hits(), 0);
+  }
 }
 
 TEST(Wiping, KeyFilesLeaveNoReleasedCopyOfThePrivateExponent) {
