@@ -54,11 +54,11 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   return os << o.written.size() << " bytes written, " << o.message;
 }
 
-Outcome DecryptStream(const Bytes& c, const TLbRSAKey& key) {
+Outcome DecryptStream(const Bytes& c, const TLbRSAKey& key, const TLbRSAKey* partner = nullptr) {
   std::istringstream is(std::string(c.begin(), c.end()));
   std::ostringstream os;
   Outcome o;
-  o.message = MessageOf([&] { TransformStream(is, os, key, false); });
+  o.message = MessageOf([&] { TransformStream(is, os, key, false, partner); });
   const std::string s = os.str();
   o.written.assign(s.begin(), s.end());
   return o;
@@ -187,6 +187,8 @@ TEST(BlockThreads, SameTextAsOneThread) {
         const TScopedBlockThreads forced(threads);
         EXPECT_EQ(DecryptStream(c, *Pair().pri), one);
         EXPECT_EQ(ToBytes(TransformBytes(c.data(), c.size(), *Pair().pri, false)), m);
+        // Through the primes of the modulus (used from 32 blocks on).
+        EXPECT_EQ(DecryptStream(c, *Pair().pri, Pair().pub.get()), one);
       }
     }
   }
@@ -224,13 +226,13 @@ TEST(BlockThreads, FirstBadBlockIsReported) {
   };
   const Case cases[] = {
       {"first", {{0, type}}},
-      {"middle", {{11, format}}},
-      {"last", {{22, type}}},
-      {"two", {{6, format}, {17, type}}},
-      {"two, other errors", {{6, type}, {17, format}}},
+      {"middle", {{17, format}}},
+      {"last", {{39, type}}},
+      {"two", {{6, format}, {27, type}}},
+      {"two, other errors", {{6, type}, {27, format}}},
       {"neighbours", {{9, type}, {10, format}}},
   };
-  const Bytes m = Message(53 * 23);
+  const Bytes m = Message(53 * 40);
   const Bytes good = Encrypt(m);
   for (const size_t batch : kBatches) {
     const BatchSize batching(batch);
@@ -249,6 +251,7 @@ TEST(BlockThreads, FirstBadBlockIsReported) {
                      << k.name << ", " << threads << " threads, batch " << batch);
         const TScopedBlockThreads forced(threads);
         EXPECT_EQ(DecryptStream(c, *Pair().pri), expected);
+        EXPECT_EQ(DecryptStream(c, *Pair().pri, Pair().pub.get()), expected);
         EXPECT_EQ(MessageOf([&] { TransformBytes(c.data(), c.size(), *Pair().pri, false); }),
                   expected.message);
       }
