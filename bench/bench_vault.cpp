@@ -112,6 +112,8 @@ void BM_SaveVault(benchmark::State& state) {
 
 void BM_LoadVault(benchmark::State& state) {
   Fixture& f = F();
+  // On this thread alone, so that its CPU time is the whole work.
+  const TScopedBlockThreads one(1);
   SaveVault(f.core->IDRec, f.core->LbRSA1(), f.core->VaultPath());
   const double start = CpuSeconds();
   for (auto _ : state) {
