@@ -69,6 +69,28 @@ TEST(Wiping, DecryptingLeavesNoReleasedCopyOfThePlainText) {
   }
 }
 
+// A longer text goes through the primes of the modulus, on several threads: neither
+// the plain text nor a prime is left in a released block.
+TEST(Wiping, DecryptingThroughThePrimesLeavesNoReleasedCopy) {
+  static const auto pair = MakeGmpPair(aks512, 4244);
+  Bytes plain(53 * 40, 'y');
+  std::memcpy(plain.data() + 53 * 20 + 10, kSecret, 16);
+  const Bytes cipher = ToBytes(TransformBytes(plain.data(), plain.size(), *pair->pub, true));
+  for (const Bytes& prime : {ToLE(pair->p.v), ToLE(pair->q.v)}) {
+    for (const unsigned threads : {1u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads");
+      const TScopedBlockThreads forced(threads);
+      for (const Bytes& pattern : {Pattern(), Bytes(prime.begin(), prime.begin() + 16)}) {
+        heapwatch::TReleaseScan scan(pattern);
+        EXPECT_EQ(TransformBytes(cipher.data(), cipher.size(), *pair->pri, false, pair->pub.get()),
+                  platform::TWipedBuffer(plain.data(), plain.size()));
+        EXPECT_GT(scan.Released(), 0);
+        EXPECT_EQ(scan.Hits(), 0);
+      }
+    }
+  }
+}
+
 TEST(Wiping, KeyFilesLeaveNoReleasedCopyOfThePrivateExponent) {
   static const auto pair = MakeGmpPair(aks512, 4243);
   const Bytes d = NumberBytes(pair->pri->Exponent());
