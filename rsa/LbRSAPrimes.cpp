@@ -141,11 +141,10 @@ void TLbRSAPrimes::PowerAndMod(TLbBigInt& Block) const {
   // m2 < q < p, so m1 - m2 + p is positive.
   const int32_t k = FP.Size() + FQ.Size() + 1;
   TLbBigInt m1(k), m2(k);
+  // PowerAndMod reduces its number by the modulus first.
   m1.Copy(Block);
-  m1.Modulus(FP);
   m1.PowerAndMod(FDP, FP);
   m2.Copy(Block);
-  m2.Modulus(FQ);
   m2.PowerAndMod(FDQ, FQ);
   if (m1.Compare(m2) < 0) m1.Add(FP);
   m1.Subtract(m2);
