@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds TOVEK and runs every test: first the normal build, then the sanitizer
-# build (clang, AddressSanitizer + UndefinedBehaviorSanitizer) with short fuzz runs,
+# build (clang, AddressSanitizer + UndefinedBehaviorSanitizer), the ThreadSanitizer
+# build of the threaded code's tests, short fuzz runs, the real window under Xvfb,
 # then the Windows build (MinGW-w64) with its tests and a cross check under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -24,6 +25,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+
+echo "== build (ThreadSanitizer: the tests of the code that runs threads)"
+CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTOVEK_TSAN=ON -DTOVEK_GUI=OFF -DTOVEK_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$JOBS" --target test_block_threads test_core
+echo "== tests (ThreadSanitizer)"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$JOBS"
 
 echo "== fuzzing (a few seconds per target)"
 ./scripts/fuzz.sh build-asan 5

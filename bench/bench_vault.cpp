@@ -1,14 +1,23 @@
 // SaveVault and LoadVault of a 10,000-entry book (about 1 MB of vault text), and one
 // PowerAndMod with the private key on the same key pair. Loading decrypts one cipher
-// block per 53 text bytes; the closing line prints the load time per block against one
-// PowerAndMod (the goal is at most 1.1).
+// block per 53 text bytes; the closing lines print the load time per block against one
+// PowerAndMod (the goal is at most 1.1), and then the wall time of loading on all cores
+// against loading on one thread (the goal is at most 0.6 on two cores), both loads
+// taking turns in one process, the median of --thread_repetitions=N (default 9) each.
+// --threads=N sets the thread count of the second side (default: one per core).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/core/AccountCore.h"
 #include "app/core/Vault.h"
@@ -16,6 +25,7 @@
 #include "platform/CodePage.h"
 #include "platform/OsRandom.h"
 #include "platform/Strings.h"
+#include "rsa/LbBlockThreads.h"
 #include "rsa/LbRSA.h"
 
 namespace {
@@ -62,6 +72,13 @@ double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// CPU time of the whole process, all threads.
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 double gPowerAndModSeconds = 0;
 double gLoadSeconds = 0;
 double gSaveSeconds = 0;
@@ -95,6 +112,8 @@ void BM_SaveVault(benchmark::State& state) {
 
 void BM_LoadVault(benchmark::State& state) {
   Fixture& f = F();
+  // On this thread alone, so that its CPU time is the whole work.
+  const TScopedBlockThreads one(1);
   SaveVault(f.core->IDRec, f.core->LbRSA1(), f.core->VaultPath());
   const double start = CpuSeconds();
   for (auto _ : state) {
@@ -108,6 +127,65 @@ void BM_LoadVault(benchmark::State& state) {
   state.counters["blocks"] = static_cast<double>(f.blocks);
 }
 
+// One load of the vault (LoadVault and LoadEntries) on `threads` threads (0: one per
+// core): wall and process CPU seconds.
+struct LoadTime {
+  double wall;
+  double cpu;
+};
+
+LoadTime TimeLoad(unsigned threads) {
+  Fixture& f = F();
+  const TScopedBlockThreads forced(threads);
+  TLineBuffer lines;
+  TEntryBook book;
+  const double cpu = ProcessCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  LoadVault(f.core->LbRSA1(), f.core->VaultPath(), lines);
+  LoadEntries(lines, book);
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+  const LoadTime t{wall.count(), ProcessCpuSeconds() - cpu};
+  if (book.EntryCount() != kEntries) {
+    std::fprintf(stderr, "wrong entry count\n");
+    std::exit(1);
+  }
+  return t;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Loads on one thread and on `threads` threads in turn, `repetitions` times each.
+void CompareThreadCounts(unsigned threads, int repetitions) {
+  Fixture& f = F();
+  SaveVault(f.core->IDRec, f.core->LbRSA1(), f.core->VaultPath());
+  TimeLoad(0);  // warm the caches
+  std::vector<double> oneWall, oneCpu, allWall, allCpu;
+  for (int r = 0; r < repetitions; ++r) {
+    const LoadTime one = TimeLoad(1);
+    const LoadTime all = TimeLoad(threads);
+    oneWall.push_back(one.wall);
+    oneCpu.push_back(one.cpu);
+    allWall.push_back(all.wall);
+    allCpu.push_back(all.cpu);
+  }
+  unsigned used = threads;
+  if (used == 0) {
+    const TScopedBlockThreads automatic(0);
+    used = BlockThreadCount(f.blocks);
+  }
+  const double ow = Median(oneWall), oc = Median(oneCpu), aw = Median(allWall), ac = Median(allCpu);
+  std::printf(
+      "\nLoadVault+LoadEntries, %zu blocks, median of %d, taking turns (%u cores):\n"
+      "  1 thread:   wall %7.1f ms, CPU %7.1f ms\n"
+      "  %u threads:  wall %7.1f ms, CPU %7.1f ms\n"
+      "ratio wall %u threads / 1 thread: %.3f (goal <= 0.6 on two cores), CPU %.3f\n",
+      f.blocks, repetitions, std::thread::hardware_concurrency(), ow * 1e3, oc * 1e3, used,
+      aw * 1e3, ac * 1e3, used, aw / ow, ac / oc);
+}
+
 BENCHMARK(BM_PowerAndModPrivateKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveVault)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadVault)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -115,6 +193,20 @@ BENCHMARK(BM_LoadVault)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Our own flags first; the rest are the benchmark library's.
+  unsigned threads = 0;
+  int repetitions = 9;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--threads=", 10) == 0) {
+      threads = static_cast<unsigned>(std::atoi(argv[i] + 10));
+    } else if (std::strncmp(argv[i], "--thread_repetitions=", 21) == 0) {
+      repetitions = std::max(1, std::atoi(argv[i] + 21));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
@@ -128,5 +220,6 @@ int main(int argc, char** argv) {
         kEntries, F().textBytes, F().blocks, gSaveSeconds * 1e3, gLoadSeconds * 1e3, perBlock * 1e6,
         gPowerAndModSeconds * 1e6, perBlock / gPowerAndModSeconds);
   }
+  CompareThreadCounts(threads, repetitions);
   return 0;
 }

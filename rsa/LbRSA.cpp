@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -13,7 +14,9 @@
 #include "platform/OsRandom.h"
 #include "platform/SysError.h"
 #include "platform/Wipe.h"
+#include "rsa/LbBlockThreads.h"
 #include "rsa/LbProc.h"
+#include "rsa/LbRSAPrimes.h"
 
 namespace {
 
@@ -211,29 +214,106 @@ int EncryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf,
   return block.ToBuffer(OutBuf, block.Size());
 }
 
-int DecryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf) {
+namespace {
+
+// DecryptOneBlock, with the exponentiation of ApplyKey done modulo the primes of Key's
+// modulus when they are known (then the modulus has at least C bytes, so that ApplyKey
+// would exponentiate the whole block at once).
+int DecryptBlock(const TLbRSAKey& Key, const TLbRSAPrimes* Primes, const uint8_t* InBuf,
+                 uint8_t* OutBuf) {
   const int cipher = CipherBlockSize(Key.KeySize());
   TLbBigInt block(cipher);
   block.CopyBuffer(InBuf, cipher);
-  ApplyKey(block, Key, false);
+  if (Primes) {
+    Primes->PowerAndMod(block);
+    UnpadBlock(block);
+  } else {
+    ApplyKey(block, Key, false);
+  }
   if (block.Size() > PlainBlockSize(Key.KeySize())) throw Exception("OutBlock size too small");
   return block.ToBuffer(OutBuf, block.Size());
 }
 
+}  // namespace
+
+int DecryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf) {
+  return DecryptBlock(Key, nullptr, InBuf, OutBuf);
+}
+
 namespace {
+
+// Finding the primes costs about as much as decrypting a dozen blocks.
+constexpr uint64_t kMinBlocksForPrimes = 32;
+
+// Cipher blocks are decrypted this many at a time: the batch's blocks are read, spread
+// over the cores (LbBlockThreads.h), and written in order.
+constexpr size_t kDecryptBatch = 4096;
+std::atomic<size_t> gDecryptBatch{kDecryptBatch};
+
+// The decrypting block loop over any source and sink, for a whole number of cipher
+// blocks. Reads and writes are the same calls, in the same order, as one block after
+// the other would make; when a block fails to decrypt (or to be read), the blocks before
+// it are written and its error is raised, so the first bad block in order is the one
+// reported whichever thread met it.
+template <typename Reader, typename Writer>
+void DecryptBlocks(uint64_t Blocks, Reader&& Read, Writer&& Write, const TLbRSAKey& Key,
+                   const TLbRSAKey* Partner) {
+  const size_t plain = static_cast<size_t>(PlainBlockSize(Key.KeySize()));
+  const size_t cipher = static_cast<size_t>(CipherBlockSize(Key.KeySize()));
+  const size_t batch = static_cast<size_t>(
+      std::min<uint64_t>(Blocks, gDecryptBatch.load(std::memory_order_relaxed)));
+  // Block i's message goes to the start of out's plain block i (DecryptOneBlock
+  // refuses anything longer); the rest of that place stays zero.
+  std::vector<uint8_t> in(batch * cipher);
+  platform::TWipedBuffer out(batch * plain);
+  std::vector<int> lengths(batch);
+  std::unique_ptr<TLbRSAPrimes> primes;
+  if (Partner && Blocks >= kMinBlocksForPrimes && Key.Modulus().Size() >= static_cast<int>(cipher))
+    primes = TLbRSAPrimes::Find(Key, *Partner);
+
+  for (uint64_t done = 0; done < Blocks;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(batch, Blocks - done));
+    // Reading: a short read (or a failing stream) at block k ends the batch there.
+    size_t read = 0;
+    std::exception_ptr readError;
+    try {
+      for (; read < n; ++read) {
+        if (Read(in.data() + read * cipher, cipher) != cipher)
+          throw EInOutError(platform::kErrorIo);
+      }
+    } catch (...) {
+      readError = std::current_exception();
+    }
+    std::fill(out.begin(), out.end(), 0);
+    const TBlockFailure failure = ForEachBlock(read, [&](size_t i) {
+      lengths[i] = DecryptBlock(Key, primes.get(), in.data() + i * cipher, out.data() + i * plain);
+    });
+    // Every block but the very last is written as a whole plain block.
+    for (size_t i = 0; i < failure.Index; ++i) {
+      const bool last = done + i + 1 == Blocks;
+      Write(out.data() + i * plain, last ? static_cast<size_t>(lengths[i]) : plain);
+    }
+    if (failure.Error) std::rethrow_exception(failure.Error);
+    if (readError) std::rethrow_exception(readError);
+    done += n;
+  }
+}
 
 // The block loop of TransformStream over any source and sink: Read(buf, n) returns
 // the bytes read, Write(buf, n) takes them.
 template <typename Reader, typename Writer>
 void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRSAKey& Key,
-                     bool Encrypt) {
+                     bool Encrypt, const TLbRSAKey* Partner) {
   const int plain = PlainBlockSize(Key.KeySize());
   const int cipher = CipherBlockSize(Key.KeySize());
-  const size_t in_len = static_cast<size_t>(Encrypt ? plain : cipher);
-  const size_t out_len = static_cast<size_t>(Encrypt ? cipher : plain);
-  // Cipher text comes in whole blocks; anything else is damaged or foreign data.
-  if (!Encrypt && (InSize == 0 || InSize % in_len != 0))
-    throw Exception("RSA decoding error: Block too small");
+  if (!Encrypt) {
+    // Cipher text comes in whole blocks; anything else is damaged or foreign data.
+    if (InSize == 0 || InSize % static_cast<uint64_t>(cipher) != 0)
+      throw Exception("RSA decoding error: Block too small");
+    DecryptBlocks(InSize / static_cast<uint64_t>(cipher), Read, Write, Key, Partner);
+    return;
+  }
+  const size_t in_len = static_cast<size_t>(plain);
   const uint64_t blocks = InSize == 0 ? 1 : (InSize + in_len - 1) / in_len;
 
   platform::TWipedBuffer in = NewBlock();
@@ -241,37 +321,32 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
   for (uint64_t i = 0; i + 1 < blocks; ++i) {
     if (Read(in.data(), in_len) != in_len) throw EInOutError(platform::kErrorIo);
     std::fill(out.begin(), out.end(), 0);
-    if (Encrypt)
-      EncryptOneBlock(Key, in.data(), out.data(), static_cast<int>(in_len));
-    else
-      DecryptOneBlock(Key, in.data(), out.data());
-    Write(out.data(), out_len);
+    EncryptOneBlock(Key, in.data(), out.data(), plain);
+    Write(out.data(), static_cast<size_t>(cipher));
   }
   std::fill(in.begin(), in.end(), 0);
   std::fill(out.begin(), out.end(), 0);
   const size_t r = Read(in.data(), in_len);
-  int written;
-  if (Encrypt) {
-    written = EncryptOneBlock(Key, in.data(), out.data(), static_cast<int>(r));
-  } else {
-    if (r != in_len) throw EInOutError(platform::kErrorIo);
-    written = DecryptOneBlock(Key, in.data(), out.data());
-  }
+  const int written = EncryptOneBlock(Key, in.data(), out.data(), static_cast<int>(r));
   Write(out.data(), static_cast<size_t>(written));
 }
 
 }  // namespace
 
+void SetDecryptBatchForTests(size_t Blocks) {
+  gDecryptBatch.store(Blocks == 0 ? kDecryptBatch : Blocks, std::memory_order_relaxed);
+}
+
 void TransformStream(std::istream& InStream, std::ostream& OutStream, const TLbRSAKey& Key,
-                     bool Encrypt) {
+                     bool Encrypt, const TLbRSAKey* Partner) {
   const uint64_t size = StreamRemaining(InStream);
   TransformBlocks(
       size, [&](uint8_t* buf, size_t n) { return ReadStream(InStream, buf, n); },
-      [&](const uint8_t* buf, size_t n) { WriteStream(OutStream, buf, n); }, Key, Encrypt);
+      [&](const uint8_t* buf, size_t n) { WriteStream(OutStream, buf, n); }, Key, Encrypt, Partner);
 }
 
 platform::TWipedBuffer TransformBytes(const uint8_t* In, size_t Count, const TLbRSAKey& Key,
-                                      bool Encrypt) {
+                                      bool Encrypt, const TLbRSAKey* Partner) {
   platform::TWipedBuffer out;
   const int plain = PlainBlockSize(Key.KeySize());
   const int cipher = CipherBlockSize(Key.KeySize());
@@ -286,17 +361,17 @@ platform::TWipedBuffer TransformBytes(const uint8_t* In, size_t Count, const TLb
         pos += take;
         return take;
       },
-      [&](const uint8_t* buf, size_t n) { out.append(buf, n); }, Key, Encrypt);
+      [&](const uint8_t* buf, size_t n) { out.append(buf, n); }, Key, Encrypt, Partner);
   return out;
 }
 
 void TransformFile(std::u16string_view InFile, std::u16string_view OutFile, const TLbRSAKey& Key,
-                   bool Encrypt) {
+                   bool Encrypt, const TLbRSAKey* Partner) {
   platform::ReadResult in = platform::ReadWholeFile(InFile);
   if (in.error != 0) throw EFOpenError(InFile, in.error);
   platform::TWipedBuffer out;
   try {
-    out = TransformBytes(in.bytes.data(), in.bytes.size(), Key, Encrypt);
+    out = TransformBytes(in.bytes.data(), in.bytes.size(), Key, Encrypt, Partner);
   } catch (...) {
     platform::Wipe(in.bytes.data(), in.bytes.size());
     throw;
@@ -307,7 +382,7 @@ void TransformFile(std::u16string_view InFile, std::u16string_view OutFile, cons
 }
 
 platform::TWipedBuffer TransformArmoured(std::span<const uint8_t> In, const TLbRSAKey& Key,
-                                         bool Encrypt) {
+                                         bool Encrypt, const TLbRSAKey* Partner) {
   if (Encrypt) {
     const platform::TWipedBuffer cipher = TransformBytes(In.data(), In.size(), Key, true);
     const std::string armour = EncodeBase64(cipher.data(), cipher.size());
@@ -315,7 +390,7 @@ platform::TWipedBuffer TransformArmoured(std::span<const uint8_t> In, const TLbR
   }
   const std::vector<uint8_t> cipher =
       DecodeBase64(std::string_view(reinterpret_cast<const char*>(In.data()), In.size()));
-  return TransformBytes(cipher.data(), cipher.size(), Key, false);
+  return TransformBytes(cipher.data(), cipher.size(), Key, false, Partner);
 }
 
 // ---- TLbRSA ------------------------------------------------------------------------
@@ -329,16 +404,16 @@ TLbRSA::TLbRSA(TLBBase* AOwner)
 TLbRSA::~TLbRSA() = default;
 
 void TLbRSA::DecryptFile(std::u16string_view InFile, std::u16string_view OutFile) {
-  TransformFile(InFile, OutFile, *FPrivateKey, false);
+  TransformFile(InFile, OutFile, *FPrivateKey, false, FPublicKey.get());
 }
 
 void TLbRSA::DecryptStream(std::istream& InStream, std::ostream& OutStream) {
-  TransformStream(InStream, OutStream, *FPrivateKey, false);
+  TransformStream(InStream, OutStream, *FPrivateKey, false, FPublicKey.get());
 }
 
 std::u16string TLbRSA::DecryptString(const std::u16string& InString) {
   const platform::TWipedBuffer plain =
-      TransformArmoured(TextToBytes(InString), *FPrivateKey, false);
+      TransformArmoured(TextToBytes(InString), *FPrivateKey, false, FPublicKey.get());
   return BytesToText(plain);
 }
 

@@ -1,6 +1,7 @@
 // The RSA cipher: keys, key pair generation, block encryption and the TLbRSA component.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -66,18 +67,26 @@ int DecryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf)
 // Encrypts (Encrypt true) or decrypts the rest of InStream, appending to OutStream.
 // Cipher input that is not a whole number of blocks, an empty one included, is
 // refused with "RSA decoding error: Block too small" before anything is decrypted.
+// Decrypting spreads the blocks over the cores (SetBlockThreads in LbBlockThreads.h);
+// results and errors are those of one block after the other. Partner, when given, is
+// the other key of Key's pair: a longer cipher text is then decrypted modulo the two
+// primes of the modulus (LbRSAPrimes.h), with the same result; it plays no part in
+// encrypting.
 void TransformStream(std::istream& InStream, std::ostream& OutStream, const TLbRSAKey& Key,
-                     bool Encrypt);
+                     bool Encrypt, const TLbRSAKey* Partner = nullptr);
+// Test seam: cipher blocks are read and decrypted this many at a time (4096 by
+// default; 0 restores that).
+void SetDecryptBatchForTests(size_t Blocks);
 // The same on byte strings.
 platform::TWipedBuffer TransformBytes(const uint8_t* In, size_t Count, const TLbRSAKey& Key,
-                                      bool Encrypt);
+                                      bool Encrypt, const TLbRSAKey* Partner = nullptr);
 // A file into another; the output file is replaced as a whole (owner-only) once the
 // transformation has succeeded, and left untouched when it fails.
 void TransformFile(std::u16string_view InFile, std::u16string_view OutFile, const TLbRSAKey& Key,
-                   bool Encrypt);
+                   bool Encrypt, const TLbRSAKey* Partner = nullptr);
 // Bytes to Base64 armour of their cipher text (Encrypt), or armour back to bytes.
 platform::TWipedBuffer TransformArmoured(std::span<const uint8_t> In, const TLbRSAKey& Key,
-                                         bool Encrypt);
+                                         bool Encrypt, const TLbRSAKey* Partner = nullptr);
 
 // The RSA cipher component. Encryption uses PublicKey, decryption PrivateKey.
 class TLbRSA : public TLbAsymmetricCipher {

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Start-up time of the window with a 1,000-entry vault against the bare window with the
-# same controls (tovek-bare-window: no key files, no settings, no vault), under Xvfb
-# with openbox. The time runs from the start of the process until the window manager
+# Start-up time of the window with a 1,000-entry vault (or ENTRIES entries) against the
+# bare window with the same controls (tovek-bare-window: no key files, no settings, no
+# vault), under Xvfb with openbox. The time runs from the start of the process until the window manager
 # lists the window (_NET_CLIENT_LIST, watched with xprop -spy, no polling). Beside the
 # wall-clock time the script reports the processor time the program had used by then
 # (user + system, all threads), which other work on a busy machine does not inflate.
-# Usage: scripts/startup-time.sh BUILD_DIR [RUNS]
+# The figures are medians of RUNS runs of each, taking turns.
+# Usage: scripts/startup-time.sh BUILD_DIR [RUNS] [ENTRIES]
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
-RUNS=${2:-9}
+RUNS=${2:-15}
+ENTRIES=${3:-1000}
 SCREEN=1280x1024x24 source "$(dirname "$0")/xvfb-session.sh"
 
 mkdir "$WORK/full" "$WORK/bare"
@@ -17,7 +19,7 @@ cp "$BUILD/bin/tovek-bare-window" "$WORK/bare/"
 "$WORK/full/tovek-cli" init >/dev/null
 {
   printf '\xEF\xBB\xBF'
-  for i in $(seq 1000); do
+  for i in $(seq "$ENTRIES"); do
     printf 'Entry %04d,user%04d@example.com,pw-%04d-xyzzy,https://site%04d.example.com/login,note %d,\r\n' \
       "$i" "$i" "$i" "$i" "$i"
   done
@@ -60,9 +62,9 @@ report() {  # report VARIABLE LABEL VALUES...: prints the values and their media
   printf -v "$var" '%s' "$m"
 }
 report mb "bare window, wall ms:          " "${bare[@]}"
-report mf "TOVEK 1,000 entries, wall ms:  " "${full[@]}"
+report mf "TOVEK $ENTRIES entries, wall ms: " "${full[@]}"
 report cb "bare window, CPU ms:           " "${bare_cpu[@]}"
-report cf "TOVEK 1,000 entries, CPU ms:   " "${full_cpu[@]}"
+report cf "TOVEK $ENTRIES entries, CPU ms:  " "${full_cpu[@]}"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 awk -v f="$mf" -v b="$mb" -v cf="$cf" -v cb="$cb" 'BEGIN {
-  printf "ratio TOVEK / bare: wall %.2f, CPU %.2f (target at most 1.50)\n", f / b, cf / cb }'
+  printf "ratio TOVEK / bare: wall %.2f, CPU %.2f (target at most 1.2 for 1000 entries)\n", f / b, cf / cb }'

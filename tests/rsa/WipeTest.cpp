@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "random/LbRandom.h"
+#include "rsa/LbBlockThreads.h"
 #include "support/HeapWatch.h"
 #include "support/TestSystem.h"
 #if TOVEK_ORACLES
@@ -73,21 +74,48 @@ TEST(Wiping, DecryptingLeavesNoReleasedCopyOfThePlainText) {
   const Bytes cipher = ToBytes(TransformBytes(plain.data(), plain.size(), *pair->pub, true));
   const std::u16string text(plain.begin(), plain.end());
   const std::u16string armour = rsa.EncryptString(text);
-  Bytes out(plain.size());
 
-  heapwatch::TReleaseScan scan(Pattern());
-  EXPECT_EQ(TransformBytes(cipher.data(), cipher.size(), *pair->pri, false),
-            platform::TWipedBuffer(plain.data(), plain.size()));
-  EXPECT_EQ(rsa.DecryptBuffer(cipher.data(), static_cast<int32_t>(cipher.size()), out.data(),
-                              static_cast<uint32_t>(out.size())),
-            plain.size());
-  EXPECT_EQ(out, plain);
-  // The text comes back as UTF-16, which the 8-bit pattern does not match.
-  EXPECT_EQ(rsa.DecryptString(armour), text);
-  // And the other way: the plain bytes of an encryption are wiped as well.
-  EXPECT_EQ(rsa.EncryptString(text).size(), armour.size());
-  EXPECT_GT(scan.Released(), 0);
-  EXPECT_EQ(scan.Hits(), 0);
+  // On one thread, and with each block on a thread of its own.
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    const TScopedBlockThreads forced(threads);
+    Bytes out(plain.size());
+    heapwatch::TReleaseScan scan(Pattern());
+    EXPECT_EQ(TransformBytes(cipher.data(), cipher.size(), *pair->pri, false),
+              platform::TWipedBuffer(plain.data(), plain.size()));
+    EXPECT_EQ(rsa.DecryptBuffer(cipher.data(), static_cast<int32_t>(cipher.size()), out.data(),
+                                static_cast<uint32_t>(out.size())),
+              plain.size());
+    EXPECT_EQ(out, plain);
+    // The text comes back as UTF-16, which the 8-bit pattern does not match.
+    EXPECT_EQ(rsa.DecryptString(armour), text);
+    // And the other way: the plain bytes of an encryption are wiped as well.
+    EXPECT_EQ(rsa.EncryptString(text).size(), armour.size());
+    EXPECT_GT(scan.Released(), 0);
+    EXPECT_EQ(scan.Hits(), 0);
+  }
+}
+
+// A longer text goes through the primes of the modulus, on several threads: neither
+// the plain text nor a prime is left in a released block.
+TEST(Wiping, DecryptingThroughThePrimesLeavesNoReleasedCopy) {
+  static const auto pair = MakeGmpPair(aks512, 4244);
+  Bytes plain(53 * 40, 'y');
+  std::memcpy(plain.data() + 53 * 20 + 10, kSecret, 16);
+  const Bytes cipher = ToBytes(TransformBytes(plain.data(), plain.size(), *pair->pub, true));
+  for (const Bytes& prime : {ToLE(pair->p.v), ToLE(pair->q.v)}) {
+    for (const unsigned threads : {1u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads");
+      const TScopedBlockThreads forced(threads);
+      for (const Bytes& pattern : {Pattern(), Bytes(prime.begin(), prime.begin() + 16)}) {
+        heapwatch::TReleaseScan scan(pattern);
+        EXPECT_EQ(TransformBytes(cipher.data(), cipher.size(), *pair->pri, false, pair->pub.get()),
+                  platform::TWipedBuffer(plain.data(), plain.size()));
+        EXPECT_GT(scan.Released(), 0);
+        EXPECT_EQ(scan.Hits(), 0);
+      }
+    }
+  }
 }
 
 TEST(Wiping, KeyFilesLeaveNoReleasedCopyOfThePrivateExponent) {

@@ -1,6 +1,7 @@
 #include "support/HeapWatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,15 +12,29 @@ namespace {
 // Every block carries its size in front of it (16 bytes keep the alignment).
 constexpr size_t kHeader = 16;
 
-long gFailCountdown = 0;  // 0: no failure armed
-bool gFired = false;
+// Blocks are made and released on every thread (decrypting spreads its blocks over
+// threads), so the shared state is atomic.
+std::atomic<long> gFailCountdown{0};  // 0: no failure armed
+std::atomic<bool> gFired{false};
 
-const std::vector<uint8_t>* gPattern = nullptr;
-long gHits = 0;
-long gReleased = 0;
+std::atomic<const std::vector<uint8_t>*> gPattern{nullptr};
+std::atomic<long> gHits{0};
+std::atomic<long> gReleased{0};
+// Set while this thread scans a block, so that what the scan itself releases is not
+// scanned.
+thread_local bool tScanning = false;
+
+// Counts the armed countdown down by one; true for the allocation that is to fail.
+bool FailThisOne() {
+  long left = gFailCountdown.load();
+  while (left > 0) {
+    if (gFailCountdown.compare_exchange_weak(left, left - 1)) return left == 1;
+  }
+  return false;
+}
 
 void* Allocate(size_t size, bool nothrow) {
-  if (gFailCountdown > 0 && --gFailCountdown == 0) {
+  if (FailThisOne()) {
     gFired = true;
     if (nothrow) return nullptr;
     throw std::bad_alloc();
@@ -36,7 +51,9 @@ void* Allocate(size_t size, bool nothrow) {
 void Release(void* p) noexcept {
   if (p == nullptr) return;
   auto* block = static_cast<unsigned char*>(p) - kHeader;
-  if (const std::vector<uint8_t>* pattern = std::exchange(gPattern, nullptr)) {
+  const std::vector<uint8_t>* pattern = gPattern.load();
+  if (pattern != nullptr && !tScanning) {
+    tScanning = true;
     size_t size;
     std::memcpy(&size, block, sizeof size);
     const auto* bytes = static_cast<const uint8_t*>(p);
@@ -46,7 +63,7 @@ void Release(void* p) noexcept {
       // For a backtrace of the release that left the secret behind, under a debugger.
       if (std::getenv("TOVEK_HEAPWATCH_ABORT") != nullptr) std::abort();
     }
-    gPattern = pattern;
+    tScanning = false;
   }
   std::free(block);
 }

@@ -6,11 +6,15 @@
 
 #include "CoreTestSupport.h"
 #include "app/core/Vault.h"
+#include "bigint/LbBigInt.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Strings.h"
 #include "platform/SysError.h"
+#include "rsa/LbBlockThreads.h"
 #include "rsa/LbRSA.h"
+#include "rsa/LbUtils.h"
 
 namespace {
 
@@ -127,6 +131,72 @@ TEST(Vault, UnreadableVaults) {
     core.IDRec.AddEntry(All(u"new"));
     EXPECT_THROW(core.SaveVault(), ESaveRefused);
     EXPECT_EQ(ReadFile(dir / "TOVEK.dic"), k.content);
+  }
+}
+
+// Loading spreads the blocks over threads: the same book on any thread count, and for a
+// vault with bad blocks the error of the first one, the line buffer kept.
+TEST(Vault, SameLoadOnEveryThreadCount) {
+  Folder source;
+  for (int i = 0; i < 300; ++i) {
+    const std::u16string n = platform::IntToText(i);
+    source.core->IDRec.AddEntry(
+        TIDRec{u"項目 " + n, u"user" + n, u"pw," + n, u"https://e.org/" + n, u"メモ", u""});
+  }
+  source.core->SaveVault();
+  const std::string good = ReadFile(source.Vault());
+  const std::vector<uint8_t> cipher = DecodeBase64(good);
+  const size_t blocks = cipher.size() / 64;
+  ASSERT_GT(blocks, 100u);
+
+  // Block values that always fail: 0 decrypts to 0 ("Block too small"), n - 1 to itself,
+  // whose top byte is the modulus's ("Invalid block type").
+  const std::vector<uint8_t> zero(64, 0);
+  std::vector<uint8_t> minusOne(64, 0);
+  TLbBigInt m(64);
+  m.Copy(source.core->LbRSA1().PublicKey().Modulus());
+  m.SubtractByte(1);
+  m.ToBuffer(minusOne.data(), 64);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<size_t, const std::vector<uint8_t>*>> bad;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"whole", {}, nullptr},
+      {"first", {{0, &zero}}, "RSA decoding error: Block too small"},
+      {"middle", {{blocks / 2, &minusOne}}, "RSA decoding error: Invalid block type"},
+      {"last", {{blocks - 1, &zero}}, "RSA decoding error: Block too small"},
+      {"two", {{40, &minusOne}, {41, &zero}}, "RSA decoding error: Invalid block type"},
+      {"two apart", {{7, &zero}, {blocks - 3, &minusOne}}, "RSA decoding error: Block too small"},
+  };
+  for (const Case& k : cases) {
+    std::vector<uint8_t> c = cipher;
+    for (const auto& [block, bytes] : k.bad) {
+      std::copy(bytes->begin(), bytes->end(), c.begin() + static_cast<ptrdiff_t>(block * 64));
+    }
+    WriteFile(source.Vault(), EncodeBase64(c.data(), c.size()));
+    for (const unsigned threads : {1u, 2u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << k.name << ", " << threads << " threads");
+      const TScopedBlockThreads forced(threads);
+      TAccountCore core(source.dir.Folder());
+      core.LoadKeys(TKeyMode::LoadOnly);
+      if (!k.message) {
+        core.OpenBook();
+        EXPECT_EQ(core.IDRec.Entries(), source.core->IDRec.Entries());
+        continue;
+      }
+      core.Smemo.Add(u"kept");
+      try {
+        core.OpenBook();
+        ADD_FAILURE() << "loaded";
+      } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), k.message);
+      }
+      EXPECT_EQ(core.Smemo.Lines(), std::vector<std::u16string>{u"kept"});
+      EXPECT_EQ(core.IDRec.EntryCount(), 0);
+      EXPECT_FALSE(core.BookComplete());
+    }
   }
 }
 

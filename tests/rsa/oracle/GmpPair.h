@@ -40,7 +40,7 @@ inline void FromLE(mpz_t x, const Bytes& b) {
 // A key pair made with GMP from fixed seeds: primes of `prime_bytes` bytes with the top
 // bit set, exponent e (held in two bytes, like a generated one).
 struct GmpPair {
-  Mpz n, e, d;
+  Mpz n, e, d, p, q;
   std::unique_ptr<TLbRSAKey> pub, pri;
 };
 
@@ -71,6 +71,8 @@ inline std::unique_ptr<GmpPair> MakeGmpPair(TLbAsymKeySize size, unsigned long s
   }
   gmp_randclear(rs);
   mpz_mul(pair->n.v, p.v, q.v);
+  mpz_set(pair->p.v, p.v);
+  mpz_set(pair->q.v, q.v);
   mpz_invert(pair->d.v, pair->e.v, phi.v);
   pair->pub = std::make_unique<TLbRSAKey>(size);
   pair->pri = std::make_unique<TLbRSAKey>(size);

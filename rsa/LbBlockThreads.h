@@ -1,0 +1,45 @@
+// Spreading independent block work over the processor's cores. Decrypting a cipher
+// text costs one modular exponentiation per block and the blocks do not depend on each
+// other, so they are shared out among threads; results go to per-block places that the
+// caller reads once every thread has finished.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+
+// How many threads block work uses. 0 (the default): one per core, and a single thread
+// for inputs too small to gain from more. Any other count: exactly that many, at most
+// one per block (1 runs everything on the calling thread). For benchmarks and tests;
+// the program leaves it at 0. May be changed between calls, not during one.
+void SetBlockThreads(unsigned Count);
+unsigned BlockThreads();
+
+// The number of threads that work on `Blocks` blocks under the current setting.
+unsigned BlockThreadCount(size_t Blocks);
+
+// While it lives, SetBlockThreads(Count) holds; the former setting comes back when it
+// ends, also when a test throws.
+class TScopedBlockThreads {
+ public:
+  explicit TScopedBlockThreads(unsigned Count);
+  ~TScopedBlockThreads();
+  TScopedBlockThreads(const TScopedBlockThreads&) = delete;
+  TScopedBlockThreads& operator=(const TScopedBlockThreads&) = delete;
+
+ private:
+  unsigned FFormer;
+};
+
+// The first block, in block order, whose work failed.
+struct TBlockFailure {
+  size_t Index;              // the block count when none failed
+  std::exception_ptr Error;  // its exception; null when none failed
+};
+
+// Runs Work(i) for i = 0 .. Count - 1 on BlockThreadCount(Count) threads, the calling
+// thread among them, and returns when all have finished. Work is called for different
+// blocks at the same time and must keep each block's results apart. Every block before
+// the first failing one has been worked on; blocks after it may have been left out.
+// A thread that cannot be started leaves its share to the others.
+TBlockFailure ForEachBlock(size_t Count, const std::function<void(size_t)>& Work);
