@@ -96,6 +96,7 @@ TEST(Wiping, DecryptingLeavesNoReleasedCopyOfThePlainText) {
   }
 }
 
+#if TOVEK_ORACLES  // the pair with its primes comes from GMP
 // A longer text goes through the primes of the modulus, on several threads: neither
 // the plain text nor a prime is left in a released block.
 TEST(Wiping, DecryptingThroughThePrimesLeavesNoReleasedCopy) {
@@ -117,6 +118,7 @@ TEST(Wiping, DecryptingThroughThePrimesLeavesNoReleasedCopy) {
     }
   }
 }
+#endif
 
 TEST(Wiping, KeyFilesLeaveNoReleasedCopyOfThePrivateExponent) {
   static const auto pair = MakePair(4243);
