@@ -9,7 +9,7 @@
 #include <future>
 #include <memory>
 
-#include "app/core/AccountCore.h"
+#include "core/AccountCore.h"
 
 struct TStartupLoad {
   std::unique_ptr<TAccountCore> Core;  // null when it could not be made (KeysError says why)

@@ -19,7 +19,7 @@
 #include "app/SecretClipboard.h"
 #include "app/SecretCopy.h"
 #include "app/StartupLoad.h"
-#include "app/core/AccountCore.h"
+#include "core/AccountCore.h"
 #include "settings/ExIniFile.h"
 
 class QMenu;

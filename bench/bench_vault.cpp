@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/AccountCore.h"
-#include "app/core/Vault.h"
+#include "core/AccountCore.h"
+#include "core/Vault.h"
 #include "bigint/LbBigInt.h"
 #include "platform/CodePage.h"
 #include "platform/OsRandom.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/AccountCore.h"
+#include "core/AccountCore.h"
 #include "platform/Console.h"
 #include "platform/Exception.h"
 #include "platform/FileStatus.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/Csv.h"
+#include "core/Csv.h"
 #include "platform/Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/core/VaultText.h"
+#include "core/VaultText.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/Toolkit.h"
 #include "app/Unit1.h"
-#include "app/core/AccountCore.h"
+#include "core/AccountCore.h"
 #include "platform/ProgramFolder.h"
 
 namespace {

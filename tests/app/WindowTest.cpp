@@ -21,7 +21,7 @@
 #include "app/StartupLoad.h"
 #include "app/Toolkit.h"
 #include "app/Unit1.h"
-#include "app/core/AccountCore.h"
+#include "core/AccountCore.h"
 #include "platform/Files.h"
 #include "platform/ProgramFolder.h"
 #include "rsa/LbRSA.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CoreTestSupport.h"
+#include "core/CoreTestSupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/CoreTestSupport.h"
+#include "core/CoreTestSupport.h"
 #include "platform/FileLock.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/VaultText.h"
+#include "core/VaultText.h"
 #include "platform/FileStatus.h"
 #include "random/LbCipher.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "app/core/Csv.h"
+#include "core/Csv.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"

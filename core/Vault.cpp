@@ -1,4 +1,4 @@
-#include "app/core/Vault.h"
+#include "core/Vault.h"
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"

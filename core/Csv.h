@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/VaultText.h"
+#include "core/VaultText.h"
 #include "platform/Exception.h"
 
 // The largest CSV file that is imported.

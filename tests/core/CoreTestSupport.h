@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/AccountCore.h"
+#include "core/AccountCore.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"

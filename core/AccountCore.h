@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/EntryBook.h"
-#include "app/core/Vault.h"
-#include "app/core/VaultText.h"
+#include "core/EntryBook.h"
+#include "core/Vault.h"
+#include "core/VaultText.h"
 #include "platform/Exception.h"
 #include "platform/FileLock.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "app/core/Vault.h"
+#include "core/Vault.h"
 #include "bigint/LbBigInt.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"

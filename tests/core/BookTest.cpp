@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/EntryBook.h"
+#include "core/EntryBook.h"
 #include "platform/Exception.h"
 #include "platform/Strings.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/EntryBook.h"
+#include "core/EntryBook.h"
 
 // The line buffer (`Smemo`): a list of UTF-16 lines.
 class TLineBuffer {

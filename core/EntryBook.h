@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/IDRec.h"
+#include "core/IDRec.h"
 
 // Receives every change of the book's order and size, in the order they happen.
 class IBookObserver {

@@ -1,4 +1,4 @@
-#include "app/core/VaultText.h"
+#include "core/VaultText.h"
 
 #include "platform/Exception.h"
 

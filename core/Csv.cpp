@@ -1,4 +1,4 @@
-#include "app/core/Csv.h"
+#include "core/Csv.h"
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"

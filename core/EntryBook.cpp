@@ -1,4 +1,4 @@
-#include "app/core/EntryBook.h"
+#include "core/EntryBook.h"
 
 #include <algorithm>
 

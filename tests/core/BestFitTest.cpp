@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "app/core/Csv.h"
-#include "app/core/Vault.h"
+#include "core/Csv.h"
+#include "core/Vault.h"
 #include "platform/CodePage.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "app/core/Csv.h"
+#include "core/Csv.h"
 #include "platform/Exception.h"
 
 namespace {

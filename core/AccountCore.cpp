@@ -1,11 +1,11 @@
-#include "app/core/AccountCore.h"
+#include "core/AccountCore.h"
 
 #include <algorithm>
 #include <sstream>
 #include <thread>
 
-#include "app/core/Csv.h"
-#include "app/core/Vault.h"
+#include "core/Csv.h"
+#include "core/Vault.h"
 #include "bigint/LbBigInt.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/VaultText.h"
+#include "core/VaultText.h"
 #include "platform/Exception.h"
 #include "platform/Strings.h"
 
