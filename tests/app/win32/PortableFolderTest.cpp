@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QTest>
 
@@ -59,6 +60,15 @@ TEST(PortableFolder, TheWindowListsTheBookBesideTheProgram) {
       << QFontDatabase::families().join(QLatin1Char('|')).toStdString();
   form->close();
   toolkit::SetErrorHandler({});
+}
+
+TEST(PortableFolder, QtsFoldersAreInsideTheProgramFolder) {
+  // Plugins (platforms\qwindows.dll) are looked for only there, never in the folder above.
+  const QString folder = QDir::fromNativeSeparators(Folder());
+  EXPECT_EQ(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/",
+            folder.toStdString());
+  EXPECT_EQ(QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString(),
+            (folder + QStringLiteral("translations")).toStdString());
 }
 
 TEST(PortableFolder, QtsTextsComeFromTheTranslationsFolder) {
