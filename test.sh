@@ -2,7 +2,10 @@
 # Builds TOVEK and runs every test: first the normal build, then the sanitizer
 # build (clang, AddressSanitizer + UndefinedBehaviorSanitizer), the ThreadSanitizer
 # build of the threaded code's tests, short fuzz runs, the real window under Xvfb,
-# then the Windows build (MinGW-w64) with its tests and a cross check under Wine.
+# then the Windows build (MinGW-w64) with its tests and a cross check under Wine, and
+# last the Windows window: the portable zip and its smoke test under Wine. On a machine
+# without Qt for Windows in ~/.cache/tovek that stage first builds it (about 25 minutes
+# on two idle cores, once; scripts/build-qt-mingw.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
@@ -41,4 +44,7 @@ if [ -x scripts/e2e.sh ]; then ./scripts/e2e.sh build; fi
 
 echo "== Windows (cross build, tests and cross check under Wine)"
 ./scripts/windows-test.sh build build-win
+
+echo "== Windows window (portable zip, smoke test under Wine on Xvfb)"
+./scripts/windows-gui-smoke.sh build build-win-gui
 echo "all tests passed"

@@ -9,6 +9,26 @@
 
 const char* const TSecretClipboard::kSecretHintFormat = "x-kde-passwordManagerHint";
 
+const QList<TSecretClipboard::TMark>& TSecretClipboard::SecretMarks() {
+  static const QList<TMark> marks = [] {
+    QList<TMark> list{{QString::fromLatin1(kSecretHintFormat), QByteArrayLiteral("secret")}};
+#ifdef Q_OS_WIN
+    // Qt's Windows clipboard registers a format of a MIME type's own name and hands it the
+    // bytes unchanged. A DWORD 0 in "CanIncludeInClipboardHistory" and
+    // "CanUploadToCloudClipboard" keeps the copy out of the history and off other devices;
+    // any data in "ExcludeClipboardContentFromMonitorProcessing" asks programs that watch
+    // the clipboard to leave it alone. (The form
+    // application/x-qt-windows-mime;value="..." names a format only when Qt reads one.)
+    const QByteArray dwordZero(4, '\0');
+    for (const char* format : {"ExcludeClipboardContentFromMonitorProcessing",
+                               "CanIncludeInClipboardHistory", "CanUploadToCloudClipboard"})
+      list.push_back({QString::fromLatin1(format), dwordZero});
+#endif
+    return list;
+  }();
+  return marks;
+}
+
 TSecretClipboard::TSecretClipboard(QObject* parent) : QObject(parent), FKey(32, '\0') {
   platform::OsRandomBytes(FKey.data(), static_cast<size_t>(FKey.size()));
   FTimer.setSingleShot(true);
@@ -25,7 +45,7 @@ QByteArray TSecretClipboard::Digest(const QString& text) const {
 void TSecretClipboard::SetText(const QString& text) {
   auto* data = new QMimeData;
   data->setText(text);
-  data->setData(QString::fromLatin1(kSecretHintFormat), QByteArrayLiteral("secret"));
+  for (const TMark& mark : SecretMarks()) data->setData(mark.Format, mark.Data);
   QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
   FLastDigest = Digest(text);
   FPending = true;

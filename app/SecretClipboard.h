@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -28,6 +29,16 @@ class TSecretClipboard : public QObject {
 
   // The clipboard format that tells clipboard managers not to keep the value.
   static const char* const kSecretHintFormat;
+
+  // A clipboard format put beside the text, and its content.
+  struct TMark {
+    QString Format;
+    QByteArray Data;
+  };
+  // Every format that marks a copy as secret on this system: KDE's hint for clipboard
+  // managers; on Windows also the registered formats that keep the copy out of the
+  // clipboard history, the cloud clipboard and programs that watch the clipboard.
+  static const QList<TMark>& SecretMarks();
 
  private:
   QByteArray Digest(const QString& text) const;

@@ -113,6 +113,7 @@ bool ApplyStyle(const QString& name) {
 }
 
 void EnsureFonts() {
+#ifndef Q_OS_WIN  // Tahoma is one of the system's own fonts on Windows.
   const QString family = QStringLiteral("Tahoma");
   if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return;
   // Debian's fonts-wine keeps Tahoma in a folder that fontconfig does not scan.
@@ -122,6 +123,7 @@ void EnsureFonts() {
     if (QFileInfo::exists(QString::fromUtf8(file)))
       QFontDatabase::addApplicationFont(QString::fromUtf8(file));
   }
+#endif
 }
 
 std::optional<QString> ExecuteFileDialog(QWidget* owner, TFileDialogKind kind) {

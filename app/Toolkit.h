@@ -36,8 +36,9 @@ QWidget* ErrorBoxOwner();
 // and the default look stays. Returns whether the style was found.
 bool ApplyStyle(const QString& name);
 
-// Makes the fonts of the window available: when no family "Tahoma" is known,
+// Makes the fonts of the window available: on Linux, when no family "Tahoma" is known,
 // loads the one that Debian's fonts-wine package keeps outside fontconfig's folders.
+// Nothing to do on Windows, where Tahoma is a system font.
 void EnsureFonts();
 
 // Standard file dialogs (no filter, no title, no default extension). An empty

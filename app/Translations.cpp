@@ -1,6 +1,7 @@
 #include "app/Translations.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -37,8 +38,10 @@ QString InstallTranslations() {
   static QPointer<QTranslator> installed;
   if (installed) return installed->filePath();
   const std::u16string folder = platform::ProgramFolder();
-  const QString file =
-      FindTranslation(QString::fromUtf16(folder.data(), static_cast<qsizetype>(folder.size())));
+  // With Qt's own separator "/": the program folder ends with the system's delimiter,
+  // and QTranslator joins names with "/".
+  const QString file = FindTranslation(QDir::fromNativeSeparators(
+      QString::fromUtf16(folder.data(), static_cast<qsizetype>(folder.size()))));
   if (file.isEmpty()) return QString();
   auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
   if (!translator->load(file)) return QString();

@@ -126,6 +126,18 @@ if [ -f "$PREFIX/$STAMP_NAME" ] && [ "$(cat "$PREFIX/$STAMP_NAME")" = "$STAMP_TE
   exit 0
 fi
 
+# One build at a time in this work folder (a second run waits, then reuses the result).
+mkdir -p "$WORK"
+exec 9>"$WORK/.lock"
+if ! flock -n 9; then
+  say "another build of Qt for MinGW is running in $WORK; waiting for it"
+  flock 9
+  if [ -f "$PREFIX/$STAMP_NAME" ] && [ "$(cat "$PREFIX/$STAMP_NAME")" = "$STAMP_TEXT" ]; then
+    say "Qt $QT_VERSION for MinGW is ready (reused): $PREFIX"
+    exit 0
+  fi
+fi
+
 # --- source: Debian's qt6-base, through apt with a configuration of its own ----------
 SRC=$WORK/qt6-base-$DEB_VERSION
 if [ ! -f "$SRC/.tovek-extracted" ]; then
@@ -183,12 +195,26 @@ fi
 
 # --- build and install ----------------------------------------------------------------
 t=$(now)
-say "building with $JOBS jobs (log: $BUILD/build.log)"
-cmake --build "$BUILD" --parallel "$JOBS" >>"$BUILD/build.log" 2>&1 || {
+say "building with $JOBS jobs (log: $BUILD/build.log; about 25 min on two idle cores)"
+# A line of progress every 5 minutes, so that a long build does not look hung; the
+# ticker ends with this script however it ends.
+(
+  while kill -0 $$ 2>/dev/null; do
+    for _ in 1 2 3 4 5; do sleep 60; kill -0 $$ 2>/dev/null || exit 0; done
+    step=$(grep -o '^\[[0-9]*/[0-9]*\]' "$BUILD/build.log" 2>/dev/null | tail -1)
+    echo "   ... ${step:-starting} after $((($(now) - t) / 60)) min"
+  done
+) &
+TICKER=$!
+if ! cmake --build "$BUILD" --parallel "$JOBS" >>"$BUILD/build.log" 2>&1; then
+  kill "$TICKER" 2>/dev/null || true
   tail -40 "$BUILD/build.log" >&2
   echo "build failed: $BUILD/build.log" >&2
+  echo "(running $0 again resumes the build where it stopped)" >&2
   exit 1
-}
+fi
+kill "$TICKER" 2>/dev/null || true
+wait "$TICKER" 2>/dev/null || true
 SPENT[build]=$(($(now) - t))
 t=$(now)
 cmake --install "$BUILD" >"$BUILD/install.log" 2>&1 || {
