@@ -1,15 +1,19 @@
 #include "app/StartupLoad.h"
 
+#include "app/ToolkitSeams.h"
+
 #include <system_error>
 
 namespace {
 
-std::function<std::unique_ptr<TAccountCore>()>& CoreFactory() {
-  static std::function<std::unique_ptr<TAccountCore>()> factory;
+using toolkit::seams::TStartupCoreFunc;
+
+TStartupCoreFunc& CoreFactory() {
+  static TStartupCoreFunc factory;
   return factory;
 }
 
-TStartupLoad Load(std::function<std::unique_ptr<TAccountCore>()> make) {
+TStartupLoad Load(TStartupCoreFunc make) {
   TStartupLoad load;
   try {
     load.Core = make ? make() : std::make_unique<TAccountCore>();
@@ -37,6 +41,5 @@ std::future<TStartupLoad> StartLoading() {
   }
 }
 
-void SetStartupCoreFactoryForTests(std::function<std::unique_ptr<TAccountCore>()> factory) {
-  CoreFactory() = std::move(factory);
-}
+toolkit::seams::TStartupCoreSeam::TStartupCoreSeam(TStartupCoreFunc make)
+    : TSeamGuard(CoreFactory(), std::move(make)) {}

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <future>
 #include <memory>
 
@@ -24,7 +23,3 @@ struct TStartupLoad {
 // Nothing else of the program may use the code page converters until the result has
 // been taken.
 std::future<TStartupLoad> StartLoading();
-
-// Test seam: how the worker makes the book (by default for the program folder); an
-// empty function restores the default.
-void SetStartupCoreFactoryForTests(std::function<std::unique_ptr<TAccountCore>()> factory);

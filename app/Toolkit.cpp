@@ -11,36 +11,30 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
+#include "app/ToolkitSeams.h"
 #include "platform/Exception.h"
 
 namespace toolkit {
 
 namespace {
 
-std::function<void(const QString&)>& ErrorHandler() {
-  static std::function<void(const QString&)> handler;
-  return handler;
-}
-TFileDialogFunc& FileDialogSeam() {
-  static TFileDialogFunc seam;
-  return seam;
-}
-TOpenUrlFunc& OpenUrlSeam() {
-  static TOpenUrlFunc seam;
-  return seam;
-}
-TConfirmFunc& ConfirmSeam() {
-  static TConfirmFunc seam;
-  return seam;
-}
-TAskCloseFunc& AskCloseSeam() {
-  static TAskCloseFunc seam;
-  return seam;
-}
+using namespace seams;
 
-TAskChangedFunc& AskChangedSeam() {
-  static TAskChangedFunc seam;
-  return seam;
+// The services that tests replace; empty: the real one.
+struct TSeams {
+  TErrorFunc ErrorHandler;
+  TFileDialogFunc FileDialog;
+  TOpenUrlFunc OpenUrl;
+  TConfirmFunc Confirm;
+  TAskCloseFunc AskClose;
+  TAskChangedFunc AskChanged;
+};
+TSeams& Seams() {
+  static TSeams seams;
+  return seams;
+}
+TErrorFunc& ErrorHandler() {
+  return Seams().ErrorHandler;
 }
 
 QPointer<QWidget>& MainWindow() {
@@ -89,10 +83,6 @@ bool RunCommand(const std::function<void()>& command) {
   return false;
 }
 
-void SetErrorHandler(std::function<void(const QString&)> handler) {
-  ErrorHandler() = std::move(handler);
-}
-
 bool ApplyStyle(const QString& name) {
   QFile file(QStringLiteral(":/styles/") + name + QStringLiteral(".qss"));
   if (!file.open(QIODevice::ReadOnly)) {
@@ -127,28 +117,20 @@ void EnsureFonts() {
 }
 
 std::optional<QString> ExecuteFileDialog(QWidget* owner, TFileDialogKind kind) {
-  if (FileDialogSeam()) return FileDialogSeam()(owner, kind);
+  if (Seams().FileDialog) return Seams().FileDialog(owner, kind);
   const QString name = kind == TFileDialogKind::Open ? QFileDialog::getOpenFileName(owner)
                                                      : QFileDialog::getSaveFileName(owner);
   if (name.isEmpty()) return std::nullopt;
   return name;
 }
 
-void SetFileDialogForTests(TFileDialogFunc dialog) {
-  FileDialogSeam() = std::move(dialog);
-}
-
 bool OpenUrl(const QUrl& url) {
-  if (OpenUrlSeam()) return OpenUrlSeam()(url);
+  if (Seams().OpenUrl) return Seams().OpenUrl(url);
   return QDesktopServices::openUrl(url);
 }
 
-void SetOpenUrlForTests(TOpenUrlFunc open) {
-  OpenUrlSeam() = std::move(open);
-}
-
 bool Confirm(QWidget* owner, const QString& text) {
-  if (ConfirmSeam()) return ConfirmSeam()(owner, text);
+  if (Seams().Confirm) return Seams().Confirm(owner, text);
   return QMessageBox::question(owner, QApplication::applicationName(), text,
                                QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
@@ -168,7 +150,7 @@ std::unique_ptr<QMessageBox> MakeCloseQuestion(QWidget* owner, const QString& te
 }
 
 TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text, bool saveAllowed) {
-  if (AskCloseSeam()) return AskCloseSeam()(owner, text, saveAllowed);
+  if (Seams().AskClose) return Seams().AskClose(owner, text, saveAllowed);
   const std::unique_ptr<QMessageBox> box = MakeCloseQuestion(owner, text, saveAllowed);
   box->exec();
   const QAbstractButton* clicked = box->clickedButton();
@@ -183,15 +165,8 @@ TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text, bool saveAllowe
   }
 }
 
-void SetConfirmForTests(TConfirmFunc confirm) {
-  ConfirmSeam() = std::move(confirm);
-}
-void SetAskCloseForTests(TAskCloseFunc ask) {
-  AskCloseSeam() = std::move(ask);
-}
-
 TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text) {
-  if (AskChangedSeam()) return AskChangedSeam()(owner, text);
+  if (Seams().AskChanged) return Seams().AskChanged(owner, text);
   QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
                   QMessageBox::NoButton, owner);
   QPushButton* reload = box.addButton(QStringLiteral("読み込み直す"), QMessageBox::ActionRole);
@@ -206,8 +181,18 @@ TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text) {
   return TChangedAnswer::Cancel;
 }
 
-void SetAskChangedForTests(TAskChangedFunc ask) {
-  AskChangedSeam() = std::move(ask);
-}
+// The test seams' guards (ToolkitSeams.h).
+seams::TErrorBoxSeam::TErrorBoxSeam(TErrorFunc handler)
+    : TSeamGuard(ErrorHandler(), std::move(handler)) {}
+seams::TFileDialogSeam::TFileDialogSeam(TFileDialogFunc dialog)
+    : TSeamGuard(Seams().FileDialog, std::move(dialog)) {}
+seams::TOpenUrlSeam::TOpenUrlSeam(TOpenUrlFunc open)
+    : TSeamGuard(Seams().OpenUrl, std::move(open)) {}
+seams::TConfirmSeam::TConfirmSeam(TConfirmFunc confirm)
+    : TSeamGuard(Seams().Confirm, std::move(confirm)) {}
+seams::TAskCloseSeam::TAskCloseSeam(TAskCloseFunc ask)
+    : TSeamGuard(Seams().AskClose, std::move(ask)) {}
+seams::TAskChangedSeam::TAskChangedSeam(TAskChangedFunc ask)
+    : TSeamGuard(Seams().AskChanged, std::move(ask)) {}
 
 }  // namespace toolkit

@@ -1,6 +1,6 @@
 // The window toolkit's services that the main window leans on: the default error
-// box, the visual style, the fonts, and the replaceable seams (file dialogs,
-// clipboard, URL opening, questions) through which tests drive the window.
+// box, the visual style, the fonts, file dialogs, URL opening and questions. Tests
+// replace the boxes, dialogs and the URL handler through ToolkitSeams.h.
 #pragma once
 
 #include <QString>
@@ -24,8 +24,6 @@ void ShowException(const std::exception& e);
 bool RunCommand(const std::function<void()>& command);
 // The message of an exception as the error box shows it.
 QString ExceptionMessage(const std::exception& e);
-// Replaces the error box (tests collect the messages); an empty function restores it.
-void SetErrorHandler(std::function<void(const QString&)> handler);
 // The window that error boxes open over (centred on it, also while it is not yet
 // shown), unless a modal dialog is open; nullptr: the active window.
 void SetMainWindow(QWidget* window);
@@ -44,20 +42,13 @@ void EnsureFonts();
 // Standard file dialogs (no filter, no title, no default extension). An empty
 // result means the user cancelled.
 enum class TFileDialogKind { Open, Save };
-using TFileDialogFunc = std::function<std::optional<QString>(QWidget* owner, TFileDialogKind kind)>;
 std::optional<QString> ExecuteFileDialog(QWidget* owner, TFileDialogKind kind);
-void SetFileDialogForTests(TFileDialogFunc dialog);
 
 // Opening an address through the desktop's URL handler, as one argument.
-using TOpenUrlFunc = std::function<bool(const QUrl& url)>;
 bool OpenUrl(const QUrl& url);
-void SetOpenUrlForTests(TOpenUrlFunc open);
 
 // Questions to the user.
 enum class TCloseAnswer { Save, Discard, Cancel };
-using TConfirmFunc = std::function<bool(QWidget* owner, const QString& text)>;
-using TAskCloseFunc =
-    std::function<TCloseAnswer(QWidget* owner, const QString& text, bool saveAllowed)>;
 bool Confirm(QWidget* owner, const QString& text);
 // The question at close when there are unsaved changes: 保存する (the default),
 // 保存しない, キャンセル; when saving would be refused (`saveAllowed` false) only
@@ -65,14 +56,10 @@ bool Confirm(QWidget* owner, const QString& text);
 std::unique_ptr<QMessageBox> MakeCloseQuestion(QWidget* owner, const QString& text,
                                                bool saveAllowed);
 TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text, bool saveAllowed);
-void SetConfirmForTests(TConfirmFunc confirm);
-void SetAskCloseForTests(TAskCloseFunc ask);
 
 // The vault file was changed by another program: reload it (dropping unsaved
 // changes), overwrite it, or do nothing. Cancel is the default answer.
 enum class TChangedAnswer { Reload, Overwrite, Cancel };
-using TAskChangedFunc = std::function<TChangedAnswer(QWidget* owner, const QString& text)>;
 TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text);
-void SetAskChangedForTests(TAskChangedFunc ask);
 
 }  // namespace toolkit

@@ -1,10 +1,11 @@
-// The main window's controls and nothing else: no key files, no settings, no vault.
-// The start-up time of TOVEK is measured against this window (scripts/startup-time.sh).
+// The main window's frame and nothing else: its controls, layout and fonts, but no
+// handlers, key files, settings or vault. The start-up time of TOVEK is measured
+// against this window (scripts/startup-time.sh).
 #include <QApplication>
 
+#include "app/Form1Frame.h"
 #include "app/Toolkit.h"
 #include "app/Translations.h"
-#include "app/Unit1.h"
 
 int main(int, char** argv) {
   int toolkitArgc = 1;
@@ -15,7 +16,7 @@ int main(int, char** argv) {
   toolkit::InstallTranslations();
   toolkit::EnsureFonts();
   toolkit::ApplyStyle(QStringLiteral("Glow"));
-  TForm1 form(TForm1::TCreateMode::ControlsOnly);
+  TForm1Frame form;
   form.show();
   return app.exec();
 }

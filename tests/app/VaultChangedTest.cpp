@@ -4,115 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
-#include "app/Toolkit.h"
-#include "app/Unit1.h"
-#include "core/AccountCore.h"
-#include "platform/ProgramFolder.h"
+#include "tests/app/WindowFixture.h"
 
+namespace windowtest {
 namespace {
 
 using toolkit::TChangedAnswer;
 
-TIDRec Entry(const char* title) {
-  const std::u16string t = U16FromQString(QString::fromUtf8(title));
-  return TIDRec{t, u"id", u"pw", u"", u"", u""};
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class VaultChangedTest : public ::testing::Test {
+// The window opened on a vault of two entries.
+class VaultChangedTest : public WindowTest {
  protected:
-  static void SetUpTestSuite() {
-    Keys = new QTemporaryDir;
-    TAccountCore core(U16FromQString(Keys->path() + QLatin1Char('/')));
-    core.LoadKeys(TKeyMode::LoadOrGenerate);
-  }
-  static void TearDownTestSuite() {
-    delete Keys;
-    Keys = nullptr;
-  }
-
   void SetUp() override {
-    Folder = FDir.path() + QLatin1Char('/');
-    for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
-      QFile::copy(Keys->path() + QLatin1Char('/') + QLatin1String(name),
-                  Folder + QLatin1String(name));
-    }
-    platform::SetProgramFolderForTests(U16FromQString(Folder));
-    toolkit::SetErrorHandler([this](const QString& m) { Messages.push_back(m); });
-    toolkit::SetAskChangedForTests([this](QWidget*, const QString& text) {
-      Questions.push_back(text);
-      return Answer;
-    });
-    toolkit::SetAskCloseForTests([this](QWidget*, const QString&, bool) { return CloseAnswer; });
-    toolkit::SetFileDialogForTests(
-        [this](QWidget*, toolkit::TFileDialogKind) { return std::optional<QString>(Csv); });
-    Save({Entry("Alpha"), Entry("Beta")});
-    Form = std::make_unique<TForm1>();
+    WindowTest::SetUp();
+    MakeVault({Entry("Alpha"), Entry("Beta")});
+    Start();
   }
-  void TearDown() override {
-    CloseAnswer = toolkit::TCloseAnswer::Discard;
-    Form->close();
-    Form.reset();
-    toolkit::SetErrorHandler({});
-    toolkit::SetAskChangedForTests({});
-    toolkit::SetAskCloseForTests({});
-    toolkit::SetFileDialogForTests({});
-    platform::SetProgramFolderForTests({});
-  }
-
-  std::unique_ptr<TAccountCore> Open() {
-    auto core = std::make_unique<TAccountCore>(U16FromQString(Folder));
-    core->LoadKeys(TKeyMode::LoadOnly);
-    core->OpenBook();
-    return core;
-  }
-  // Another program saves this book.
-  void Save(const std::vector<TIDRec>& entries) {
-    auto core = Open();
-    core->IDRec.ClearBook();
-    for (const TIDRec& e : entries) core->IDRec.AddEntry(e);
-    core->SaveVault(TSaveMode::Overwrite);
-  }
-  QStringList VaultTitles() {
-    QStringList titles;
-    const auto core = Open();
-    for (const TIDRec& e : core->IDRec.Entries()) titles << QStringFromU16(e.Title);
-    return titles;
-  }
-  QStringList ListTexts() const {
-    QStringList texts;
-    for (int i = 0; i < Form->ListBox1->count(); ++i) texts << Form->ListBox1->item(i)->text();
-    return texts;
-  }
-  QByteArray Vault() const { return ReadFile(Folder + QStringLiteral("TOVEK.dic")); }
-  void AddInWindow(const char* title) {
-    Form->TitleEdit->setText(QString::fromUtf8(title));
-    Form->AddBtn->click();
-  }
-
-  static QTemporaryDir* Keys;
-  QTemporaryDir FDir;
-  QString Folder;
-  QString Csv;
-  std::unique_ptr<TForm1> Form;
-  std::vector<QString> Messages;
-  std::vector<QString> Questions;
-  TChangedAnswer Answer = TChangedAnswer::Cancel;
-  toolkit::TCloseAnswer CloseAnswer = toolkit::TCloseAnswer::Cancel;
 };
-
-QTemporaryDir* VaultChangedTest::Keys = nullptr;
 
 TEST_F(VaultChangedTest, UnchangedVaultIsSavedWithoutAQuestion) {
   AddInWindow("Mine");
@@ -141,13 +52,13 @@ TEST_F(VaultChangedTest, EachAnswerToTheQuestion) {
   for (const Case& k : cases) {
     SCOPED_TRACE(static_cast<int>(k.answer));
     Form.reset();
-    Save({Entry("Alpha"), Entry("Beta")});
-    Form = std::make_unique<TForm1>();
+    MakeVault({Entry("Alpha"), Entry("Beta")});
+    Start();
     Questions.clear();
     AddInWindow("Mine");
-    Save({Entry("Theirs")});  // tovek-cli import, say
-    const QByteArray theirs = Vault();
-    Answer = k.answer;
+    MakeVault({Entry("Theirs")});  // tovek-cli import, say
+    const QByteArray theirs = VaultFile();
+    ChangedAnswer = k.answer;
     Form->SaveBtn->click();
     ASSERT_EQ(Questions.size(), 1u);
     EXPECT_TRUE(Questions[0].contains(Folder + QStringLiteral("TOVEK.dic")))
@@ -156,7 +67,7 @@ TEST_F(VaultChangedTest, EachAnswerToTheQuestion) {
     EXPECT_EQ(VaultTitles(), k.vault);
     EXPECT_EQ(Form->Core()->Modified(), k.modified);
     if (k.answer != TChangedAnswer::Overwrite) {
-      EXPECT_EQ(Vault(), theirs);
+      EXPECT_EQ(VaultFile(), theirs);
     }
     EXPECT_TRUE(Messages.empty());
     // Once reloaded or overwritten, the next save asks no more.
@@ -172,9 +83,9 @@ TEST_F(VaultChangedTest, EachAnswerToTheQuestion) {
 // Every command that writes the vault asks: 保存, a drag-and-drop move, an import and the
 // save offered at close. Cancelled, none of them writes.
 TEST_F(VaultChangedTest, EveryWritingCommandAsks) {
-  Save({Entry("Theirs"), Entry("Other")});
-  const QByteArray theirs = Vault();
-  Answer = TChangedAnswer::Cancel;
+  MakeVault({Entry("Theirs"), Entry("Other")});
+  const QByteArray theirs = VaultFile();
+  ChangedAnswer = TChangedAnswer::Cancel;
 
   Form->SaveBtn->click();
   EXPECT_EQ(Questions.size(), 1u);
@@ -185,8 +96,8 @@ TEST_F(VaultChangedTest, EveryWritingCommandAsks) {
   EXPECT_EQ(Questions.size(), 2u);
   EXPECT_EQ(ListTexts(), (QStringList{"Beta", "Alpha"}));  // moved, not saved
 
-  Csv = Folder + QStringLiteral("in.csv");
-  QFile csv(Csv);
+  DialogAnswer = Folder + QStringLiteral("in.csv");
+  QFile csv(*DialogAnswer);
   ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
   csv.write("Imported,1,2,3,4,5\r\n");
   csv.close();
@@ -199,10 +110,10 @@ TEST_F(VaultChangedTest, EveryWritingCommandAsks) {
   EXPECT_EQ(Questions.size(), 4u);
   EXPECT_TRUE(Form->Core()->Modified());
 
-  EXPECT_EQ(Vault(), theirs);
+  EXPECT_EQ(VaultFile(), theirs);
   EXPECT_TRUE(Messages.empty());
   // Overwrite at close: written, and the window closes.
-  Answer = TChangedAnswer::Overwrite;
+  ChangedAnswer = TChangedAnswer::Overwrite;
   EXPECT_TRUE(Form->close());
   EXPECT_EQ(VaultTitles(), (QStringList{"Imported"}));
 }
@@ -214,13 +125,13 @@ TEST_F(VaultChangedTest, VaultThatDisappearedOrAppeared) {
   Form->SaveBtn->click();
   EXPECT_EQ(Questions.size(), 1u);
   EXPECT_FALSE(QFile::exists(Folder + QStringLiteral("TOVEK.dic")));
-  Answer = TChangedAnswer::Reload;
+  ChangedAnswer = TChangedAnswer::Reload;
   Form->SaveBtn->click();
   EXPECT_EQ(Questions.size(), 2u);
   EXPECT_TRUE(ListTexts().isEmpty());  // the book of no file is empty
-  Save({Entry("New")});
+  MakeVault({Entry("New")});
   AddInWindow("Mine");
-  Answer = TChangedAnswer::Cancel;
+  ChangedAnswer = TChangedAnswer::Cancel;
   Form->SaveBtn->click();
   EXPECT_EQ(Questions.size(), 3u);
   EXPECT_EQ(VaultTitles(), (QStringList{"New"}));
@@ -228,7 +139,7 @@ TEST_F(VaultChangedTest, VaultThatDisappearedOrAppeared) {
 
 // The question itself: three buttons, Cancel the default and the Escape answer.
 TEST_F(VaultChangedTest, TheQuestionDefaultsToCancel) {
-  toolkit::SetAskChangedForTests({});
+  const toolkit::seams::TAskChangedSeam realQuestion({});
   QString defaultText, escapeText;
   QStringList buttons;
   QTimer::singleShot(0, [&] {
@@ -249,3 +160,4 @@ TEST_F(VaultChangedTest, TheQuestionDefaultsToCancel) {
 }
 
 }  // namespace
+}  // namespace windowtest

@@ -1,0 +1,142 @@
+#include "app/Form1Frame.h"
+
+#include <QEvent>
+
+#include "app/AppIcon.h"
+#include "app/Form1Design.h"
+#include "app/Toolkit.h"
+
+using namespace form1design;
+
+namespace {
+
+int MulDiv(int value, int numerator, int denominator) {
+  const long long p = static_cast<long long>(value) * numerator;
+  return static_cast<int>((p >= 0 ? p + denominator / 2 : p - denominator / 2) / denominator);
+}
+
+constexpr Qt::WindowStates kNotNormal =
+    Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+}  // namespace
+
+TForm1Frame::TForm1Frame(QWidget* parent)
+    : QWidget(parent),
+      FLayout1(kPageControlWidth),
+      FLayout2(kPageControlWidth),
+      FLayout3(kPageControlWidth),
+      FListWidth(kListWidth),
+      FListFontSize(kListFontPoints) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("TOVEK"));
+  setWindowIcon(toolkit::AppIcon());
+  // Error boxes, start-up ones too, open over this window.
+  toolkit::SetMainWindow(this);
+  CreateControls();
+  ApplyFonts();
+  // Designed position (the outer corner of the window frame: set before the window
+  // exists, the position includes the frame) and client area.
+  move(kLeft, kTop);
+  resize(DesignClientSize());
+  UpdateMinimumSize();
+  FNormalGeometry = geometry();
+  Relayout();
+}
+
+QRect TForm1Frame::NormalGeometry() const {
+  return (windowState() & kNotNormal) ? FNormalGeometry : geometry();
+}
+
+QSize TForm1Frame::DesignClientSize() const {
+  return {TDesignLayout::Scale(kClientWidth, FPixelsPerInch),
+          TDesignLayout::Scale(kClientHeight, FPixelsPerInch)};
+}
+
+void TForm1Frame::SetListBox1Width(int width) {
+  // Any number may come (the settings file, the bar): the list keeps its minimum, and
+  // the page control the room for its controls.
+  const int minimum = TDesignLayout::Scale(kListMinimumWidth, FPixelsPerInch);
+  const int most = this->width() - TDesignLayout::Scale(kSplitterWidth, FPixelsPerInch) -
+                   TDesignLayout::Scale(kPageMinimumWidth, FPixelsPerInch);
+  FListWidth = qBound(minimum, width, qMax(minimum, most));
+  UpdateMinimumSize();
+  Relayout();
+}
+
+void TForm1Frame::UpdateMinimumSize() {
+  const int w = FListWidth + TDesignLayout::Scale(kSplitterWidth, FPixelsPerInch) +
+                TDesignLayout::Scale(kPageMinimumWidth, FPixelsPerInch);
+  const int h = PageControl1->tabBar()->sizeHint().height() +
+                TDesignLayout::Scale(kPagesContentHeight + 8, FPixelsPerInch);
+  setMinimumSize(w, h);
+}
+
+void TForm1Frame::SetListBox1FontSize(int points) {
+  FListFontSize = points;
+  QFont f = ListBox1->font();
+  f.setPointSizeF(points * FPixelsPerInch / 96.0);
+  ListBox1->setFont(f);
+}
+
+void TForm1Frame::ApplyFonts() {
+  QFont base(QStringLiteral("Tahoma"));
+  base.setPointSizeF(kFontPoints * FPixelsPerInch / 96.0);
+  setFont(base);
+  // Each control gets the font itself: under the application's style sheet a child
+  // keeps the font it had when it was first styled instead of following this window's.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (w == ListBox1 || ListBox1->isAncestorOf(w) || w == TitleLabel) continue;
+    w->setFont(base);
+  }
+  QFont title = base;
+  // Character height in pixels at 96 pixels per inch, 0.75 points a pixel.
+  title.setPointSizeF(kTitlePixels * 0.75 * FPixelsPerInch / 96.0);
+  TitleLabel->setFont(title);
+  SetListBox1FontSize(FListFontSize);
+}
+
+void TForm1Frame::ScaleTo(int pixelsPerInch) {
+  if (pixelsPerInch == FPixelsPerInch || pixelsPerInch <= 0) return;
+  const int current = FPixelsPerInch;
+  const QSize client = size();
+  FListWidth = MulDiv(FListWidth, pixelsPerInch, current);
+  FPixelsPerInch = pixelsPerInch;
+  ApplyFonts();
+  UpdateMinimumSize();
+  resize(MulDiv(client.width(), pixelsPerInch, current),
+         MulDiv(client.height(), pixelsPerInch, current));
+  Relayout();
+}
+
+void TForm1Frame::Relayout() {
+  const int w = width();
+  const int h = height();
+  const int bar = TDesignLayout::Scale(kSplitterWidth, FPixelsPerInch);
+  ListBox1->setGeometry(0, 0, FListWidth, h);
+  Splitter1->setGeometry(FListWidth, 0, bar, h);
+  PageControl1->setGeometry(FListWidth + bar, 0, qMax(0, w - FListWidth - bar), h);
+  const int pageWidth = PageControl1->width();
+  FLayout1.Apply(FPixelsPerInch, pageWidth);
+  FLayout2.Apply(FPixelsPerInch, pageWidth);
+  FLayout3.Apply(FPixelsPerInch, pageWidth);
+}
+
+void TForm1Frame::RememberNormalGeometry() {
+  if (!(windowState() & kNotNormal)) FNormalGeometry = geometry();
+}
+
+void TForm1Frame::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Relayout();
+  RememberNormalGeometry();
+}
+
+void TForm1Frame::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  RememberNormalGeometry();
+}
+
+void TForm1Frame::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) RememberNormalGeometry();
+}

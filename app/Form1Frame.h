@@ -1,0 +1,113 @@
+// The main window's frame: its controls as designed (the tables in Form1Design.cpp),
+// their layout and the window's scale and fonts, without the book, the settings or
+// any handler. TForm1 is built on it; on its own it is the bare window that start-up
+// times are measured against (app/tools/BareWindow.cpp).
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "app/Controls.h"
+#include "app/DesignLayout.h"
+
+class TForm1Frame : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm1Frame(QWidget* parent = nullptr);
+
+  // Controls.
+  TListBox* ListBox1;
+  TSplitter* Splitter1;
+  QTabWidget* PageControl1;
+  QWidget* TabSheet1;
+  QWidget* TabSheet2;
+  QWidget* TabSheet3;
+  // TabSheet1
+  QLabel* TitleLabel;
+  QLabel* Label1;
+  QLineEdit* IDView;
+  QPushButton* CopyIDBtn;
+  QLabel* Label2;
+  QLineEdit* PassView;
+  QPushButton* CopyPassBtn;
+  QLabel* Label4;
+  QLineEdit* Note1View;
+  QPushButton* CopyNote1Btn;
+  QLabel* Label5;
+  QLineEdit* Note2View;
+  QPushButton* CopyNote2Btn;
+  QLabel* Label3;
+  QLineEdit* URLView;
+  QPushButton* GoURLBtn;
+  // TabSheet2
+  QLabel* Label6;
+  QLineEdit* TitleEdit;
+  QLabel* Label12;
+  QLineEdit* IDEdit;
+  QLabel* Label8;
+  QLineEdit* PassEdit;
+  QLabel* Label10;
+  QLineEdit* Note1Edit;
+  QLabel* Label11;
+  QLineEdit* Note2Edit;
+  QLabel* Label9;
+  QLineEdit* URLEdit;
+  QPushButton* AddBtn;
+  QPushButton* DelBtn;
+  QPushButton* EditBtn;
+  QPushButton* SaveBtn;
+  QLabel* Label13;
+  TSpinButton* SpinButton1;
+  // TabSheet3
+  QCheckBox* MaskCheck;
+  QCheckBox* TopCheck;
+  QPushButton* ImportBtn;
+  QPushButton* ExportBtn;
+  QLabel* Label14;
+  QSlider* TrackBar1;
+  QLabel* Label15;
+  QComboBox* ScaleComboBox;
+
+  // The window's current pixels per inch (96 as designed), the list's width in
+  // pixels and its font size in points.
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  int ListBox1Width() const { return FListWidth; }
+  void SetListBox1Width(int width);
+  int ListBox1FontSize() const { return FListFontSize; }
+  void SetListBox1FontSize(int points);
+  // Rescales the window to `pixelsPerInch`: positions, sizes, fonts and client area
+  // by new / current.
+  void ScaleTo(int pixelsPerInch);
+  // The designed client area at the current pixels per inch.
+  QSize DesignClientSize() const;
+  // The window's rectangle in normal state, also while it is maximized or minimized.
+  QRect NormalGeometry() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  // Form1Design.cpp: every control with its name, caption, design rectangle and
+  // anchors, and the tab order of each page.
+  void CreateControls();
+  void ApplyFonts();
+  void UpdateMinimumSize();
+  void Relayout();
+  void RememberNormalGeometry();
+
+  TDesignLayout FLayout1;
+  TDesignLayout FLayout2;
+  TDesignLayout FLayout3;
+  int FPixelsPerInch = 96;
+  int FListWidth;
+  int FListFontSize;
+  QRect FNormalGeometry;
+};

@@ -1,0 +1,97 @@
+// The window layer's test seams, for tests only: production code does not include
+// this header (Toolkit.cpp and StartupLoad.cpp, which keep the seams, define the
+// guards). Each seam replaces one of the toolkit's services that would otherwise open
+// a box, a dialog or a browser, or one step of the start-up worker.
+//
+// A guard is the only way to set a seam: it puts its function in place for as long as
+// it lives and then puts back what was there before, so guards nest. An empty function
+// stands for the real service. The seams are plain process-wide variables read without
+// a lock: set them only while no worker runs (no window start-up load in flight).
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/Toolkit.h"
+
+class TAccountCore;
+class QWidget;
+
+namespace toolkit::seams {
+
+// Saves a seam's function, sets another and restores the saved one at the end.
+template <class F>
+class TSeamGuard {
+ public:
+  TSeamGuard(const TSeamGuard&) = delete;
+  TSeamGuard& operator=(const TSeamGuard&) = delete;
+
+ protected:
+  TSeamGuard(F& seam, F replacement) : FSeam(seam), FSaved(std::move(seam)) {
+    FSeam = std::move(replacement);
+  }
+  ~TSeamGuard() { FSeam = std::move(FSaved); }
+
+ private:
+  F& FSeam;
+  F FSaved;
+};
+
+using TErrorFunc = std::function<void(const QString& message)>;
+using TFileDialogFunc = std::function<std::optional<QString>(QWidget* owner, TFileDialogKind kind)>;
+using TOpenUrlFunc = std::function<bool(const QUrl& url)>;
+using TConfirmFunc = std::function<bool(QWidget* owner, const QString& text)>;
+using TAskCloseFunc =
+    std::function<TCloseAnswer(QWidget* owner, const QString& text, bool saveAllowed)>;
+using TAskChangedFunc = std::function<TChangedAnswer(QWidget* owner, const QString& text)>;
+using TStartupCoreFunc = std::function<std::unique_ptr<TAccountCore>()>;
+
+// The default error handler's message box (also the one for a missing style): the
+// message goes to the function instead.
+class TErrorBoxSeam : TSeamGuard<TErrorFunc> {
+ public:
+  explicit TErrorBoxSeam(TErrorFunc handler);
+};
+
+// The standard open and save dialogs (ExecuteFileDialog).
+class TFileDialogSeam : TSeamGuard<TFileDialogFunc> {
+ public:
+  explicit TFileDialogSeam(TFileDialogFunc dialog);
+};
+
+// The desktop's URL handler (OpenUrl).
+class TOpenUrlSeam : TSeamGuard<TOpenUrlFunc> {
+ public:
+  explicit TOpenUrlSeam(TOpenUrlFunc open);
+};
+
+// The yes/no question (Confirm).
+class TConfirmSeam : TSeamGuard<TConfirmFunc> {
+ public:
+  explicit TConfirmSeam(TConfirmFunc confirm);
+};
+
+// The question at close about unsaved changes (AskSaveOnClose).
+class TAskCloseSeam : TSeamGuard<TAskCloseFunc> {
+ public:
+  explicit TAskCloseSeam(TAskCloseFunc ask);
+};
+
+// The question about a vault file another program changed (AskVaultChanged).
+class TAskChangedSeam : TSeamGuard<TAskChangedFunc> {
+ public:
+  explicit TAskChangedSeam(TAskChangedFunc ask);
+};
+
+// How the start-up worker (StartLoading) makes the book; by default for the program
+// folder.
+class TStartupCoreSeam : TSeamGuard<TStartupCoreFunc> {
+ public:
+  explicit TStartupCoreSeam(TStartupCoreFunc make);
+};
+
+}  // namespace toolkit::seams

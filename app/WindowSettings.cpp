@@ -1,0 +1,35 @@
+#include "app/WindowSettings.h"
+
+#include <algorithm>
+
+void OpenWindowSettingsFile(settings::TExIniFile& file) {
+  file.SetBaseDir(settings::bdApplication);
+  file.SetFence(settings::fcNone);
+  file.SetCaseSensitive(false);
+  file.SetAutoUpdate(true);
+  file.Loaded();
+}
+
+TWindowSettings ReadWindowSettings(const settings::TExIniFile& file, settings::TWindowLink& window,
+                                   int listFontSize) {
+  const TWindowSettings defaults;
+  file.ReadForm(u"Form", u"Info", window);
+  TWindowSettings s;
+  s.Scale = file.ReadInteger(u"Form", u"Scale", defaults.Scale);
+  s.ListWidth = file.ReadInt(u"Items", u"size", defaults.ListWidth);
+  s.Mask = file.ReadBool(u"Mask", u"check", defaults.Mask);
+  s.Top = file.ReadBool(u"Top", u"check", defaults.Top);
+  s.ListFontSize = std::clamp(file.ReadInt(u"Char", u"size", listFontSize),
+                              form1design::kListFontMinimum, form1design::kListFontMaximum);
+  return s;
+}
+
+void WriteWindowSettings(settings::TExIniFile& file, settings::TWindowLink& window,
+                         const TWindowSettings& values) {
+  file.WriteForm(u"Form", u"Info", window);
+  file.WriteInteger(u"Form", u"Scale", values.Scale);
+  file.WriteInt(u"Items", u"size", values.ListWidth);
+  file.WriteBool(u"Mask", u"check", values.Mask);
+  file.WriteBool(u"Top", u"check", values.Top);
+  file.WriteInt(u"Char", u"size", values.ListFontSize);
+}

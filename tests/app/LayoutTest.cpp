@@ -1,0 +1,218 @@
+// The window's layout and scale: the controls at their design rectangles and anchors,
+// tab orders, fonts, the scale items, the minimum size, the spin button's focus and
+// the window flags of Mask and TOP.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTest>
+#include <QWindow>
+
+#include <map>
+
+#include "tests/app/WindowFixture.h"
+
+namespace windowtest {
+namespace {
+
+TEST_F(WindowTest, ControlsSitAtTheirDesignRectanglesAndFollowTheAnchors) {
+  TForm1& f = StartShown();
+  EXPECT_EQ(f.IDView->geometry(), QRect(16, 62, 145, 21));
+  EXPECT_EQ(f.CopyPassBtn->geometry(), QRect(167, 106, 49, 25));
+  EXPECT_EQ(f.GoURLBtn->geometry(), QRect(167, 244, 49, 25));
+  EXPECT_EQ(f.URLEdit->geometry(), QRect(15, 252, 193, 21));
+  EXPECT_EQ(f.SpinButton1->geometry(), QRect(71, 350, 41, 41));
+  EXPECT_EQ(f.TrackBar1->geometry(), QRect(24, 184, 150, 41));
+  EXPECT_EQ(f.Label9->pos(), QPoint(19, 233));
+  EXPECT_EQ(f.TitleLabel->pos(), QPoint(16, 14));
+  // Wider window: views and edits stretch, the copy buttons keep their distance to the
+  // right edge, the other controls stay.
+  f.resize(510, 446);
+  EXPECT_EQ(f.IDView->geometry(), QRect(16, 62, 245, 21));
+  EXPECT_EQ(f.CopyIDBtn->geometry(), QRect(267, 60, 48, 25));
+  EXPECT_EQ(f.TitleEdit->geometry(), QRect(16, 22, 293, 21));
+  EXPECT_EQ(f.AddBtn->geometry(), QRect(16, 288, 49, 25));
+  EXPECT_EQ(f.MaskCheck->geometry(), QRect(24, 16, 97, 17));
+  // A wider list gives the page control less room.
+  f.SetListBox1Width(270);
+  EXPECT_EQ(f.PageControl1->geometry(), QRect(273, 0, 237, 446));
+  EXPECT_EQ(f.IDView->geometry(), QRect(16, 62, 145, 21));
+}
+
+TEST_F(WindowTest, TabOrdersAreTheDesignedOnes) {
+  TForm1& f = Start();
+  auto chain = [](QWidget* from, int n) {
+    QStringList names;
+    QWidget* w = from;
+    for (int i = 0; i < n; ++i, w = w->nextInFocusChain()) {
+      while (w->focusPolicy() == Qt::NoFocus || !w->objectName().size()) w = w->nextInFocusChain();
+      names << w->objectName();
+    }
+    return names.join(QLatin1Char(' '));
+  };
+  EXPECT_EQ(chain(f.IDView, 10),
+            QStringLiteral("IDView PassView URLView Note1View Note2View GoURLBtn CopyIDBtn "
+                           "CopyPassBtn CopyNote1Btn CopyNote2Btn"));
+  EXPECT_EQ(chain(f.SaveBtn, 11), QStringLiteral("SaveBtn TitleEdit IDEdit PassEdit URLEdit "
+                                                 "Note1Edit Note2Edit AddBtn DelBtn EditBtn "
+                                                 "SpinButton1"));
+  EXPECT_EQ(chain(f.MaskCheck, 6),
+            QStringLiteral("MaskCheck TopCheck ImportBtn ExportBtn TrackBar1 ScaleComboBox"));
+}
+
+TEST_F(WindowTest, FontsAreTahomaAndTheTitleIs19PixelsHigh) {
+  TForm1& f = Start();
+  EXPECT_EQ(QFontInfo(f.font()).family(), QStringLiteral("Tahoma"));
+  EXPECT_DOUBLE_EQ(f.font().pointSizeF(), 8.0);
+  EXPECT_DOUBLE_EQ(f.TitleLabel->font().pointSizeF() * 96 / 72, 19.0);
+  // The Japanese captions have a font that covers them.
+  const QString text = f.Label14->text() + f.Label15->text() + f.AddBtn->text();
+  const QFontMetrics metrics(f.Label14->font());
+  for (QChar c : text) EXPECT_TRUE(metrics.inFontUcs4(c.unicode())) << int(c.unicode());
+}
+
+TEST_F(WindowTest, ScaleItemsGiveTheirPixelsPerInch) {
+  struct Case {
+    int index, ppi;
+    QSize client;
+    int listWidth;
+    QRect idView;
+  };
+  const Case cases[] = {
+      {0, 96, {410, 446}, 170, {16, 62, 145, 21}},
+      {1, 125, {534, 581}, 221, {21, 81, 189, 27}},  // 125, not 120: 130.2 % of 96
+      {2, 144, {615, 669}, 255, {24, 93, 217, 32}},
+      {3, 168, {718, 781}, 298, {28, 109, 254, 37}},
+      {4, 192, {820, 892}, 340, {32, 124, 290, 42}},
+  };
+  for (const Case& c : cases) {
+    TForm1& f = StartShown();
+    SCOPED_TRACE(c.ppi);
+    f.ScaleComboBox->setCurrentIndex(c.index);
+    f.ScaleComboBoxChange();
+    EXPECT_EQ(f.PixelsPerInch(), c.ppi);
+    EXPECT_EQ(f.size(), c.client);
+    EXPECT_EQ(f.ListBox1Width(), c.listWidth);
+    EXPECT_EQ(f.IDView->geometry(), c.idView);
+    EXPECT_NEAR(f.font().pointSizeF(), 8.0 * c.ppi / 96, 1e-9);
+    EXPECT_NEAR(f.ListBox1->font().pointSizeF(), 8.0 * c.ppi / 96, 1e-9);
+    EXPECT_EQ(f.ListBox1FontSize(), 8);
+    // Back to 100 %: the designed size whatever the scale was.
+    f.ScaleComboBox->setCurrentIndex(0);
+    f.ScaleComboBoxChange();
+    EXPECT_EQ(f.PixelsPerInch(), 96);
+    EXPECT_NEAR(f.size().width(), 410, 1);
+    // No item selected: nothing happens.
+    f.ScaleComboBox->setCurrentIndex(-1);
+    f.ScaleComboBoxChange();
+    EXPECT_EQ(f.PixelsPerInch(), 96);
+    Form->close();
+    Form.reset();
+  }
+}
+
+// Every control's text follows the scale, not only the list's and the title's: the
+// application's style sheet must not keep the children at their first font.
+TEST_F(WindowTest, ScalingScalesTheFontOfEveryControl) {
+  TForm1& f = StartShown();
+  const QList<QWidget*> named{f.Label1,
+                              f.Label14,
+                              f.IDView,
+                              f.PassEdit,
+                              f.CopyIDBtn,
+                              f.SaveBtn,
+                              f.MaskCheck,
+                              f.TopCheck,
+                              f.ScaleComboBox,
+                              f.TrackBar1,
+                              f.PageControl1->tabBar()};
+  std::map<QWidget*, int> heightAt100;
+  for (QWidget* w : named) heightAt100[w] = w->fontMetrics().height();
+  for (int index : {1, 4, 0}) {
+    f.ScaleComboBox->setCurrentIndex(index);
+    f.ScaleComboBoxChange();
+    const double factor = f.PixelsPerInch() / 96.0;
+    SCOPED_TRACE(f.PixelsPerInch());
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+      if (w == f.TitleLabel || w == f.ListBox1 || f.ListBox1->isAncestorOf(w)) continue;
+      EXPECT_NEAR(w->font().pointSizeF(), 8.0 * factor, 1e-9)
+          << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+    for (QWidget* w : named)
+      EXPECT_NEAR(w->fontMetrics().height(), heightAt100[w] * factor, 2.0 + factor)
+          << w->objectName().toStdString();
+    EXPECT_NEAR(f.TitleLabel->font().pointSizeF(), 19 * 0.75 * factor, 1e-9);
+    EXPECT_NEAR(f.ListBox1->font().pointSizeF(), 8.0 * factor, 1e-9);
+    EXPECT_NEAR(f.ScaleComboBox->view()->font().pointSizeF(), 8.0 * factor, 1e-9);
+  }
+}
+
+// At 250 x 200 the right page used to be a sliver: the window keeps room for the
+// list and for every control of the pages, at every scale.
+TEST_F(WindowTest, TheWindowKeepsAMinimumSize) {
+  TForm1& f = StartShown();
+  for (int index : {0, 4}) {
+    f.ScaleComboBox->setCurrentIndex(index);
+    f.ScaleComboBoxChange();
+    SCOPED_TRACE(f.PixelsPerInch());
+    f.resize(250, 200);
+    EXPECT_GE(f.PageControl1->width(), TDesignLayout::Scale(230, f.PixelsPerInch()));
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    EXPECT_LE(f.SpinButton1->geometry().bottom(), f.TabSheet2->height());
+    f.PageControl1->setCurrentWidget(f.TabSheet1);
+    EXPECT_LE(f.CopyNote2Btn->geometry().right(), f.TabSheet1->width());
+    EXPECT_GT(f.IDView->width(), 0);
+    EXPECT_LE(f.minimumWidth(), f.DesignClientSize().width());
+  }
+  // The bar cannot push the page control below its minimum either.
+  f.ScaleComboBox->setCurrentIndex(0);
+  f.ScaleComboBoxChange();
+  f.resize(410, 446);
+  f.SetListBox1Width(5000);
+  EXPECT_EQ(f.ListBox1Width(), 410 - 3 - 230);
+  f.SetListBox1Width(-7);
+  EXPECT_EQ(f.ListBox1Width(), 30);
+}
+
+TEST_F(WindowTest, TrackBarSetsTheListFont) {
+  TForm1& f = Start();
+  f.TrackBar1->setValue(20);
+  EXPECT_EQ(f.ListBox1FontSize(), 20);
+  EXPECT_DOUBLE_EQ(f.ListBox1->font().pointSizeF(), 20.0);
+  f.TrackBar1->setValue(99);
+  EXPECT_EQ(f.ListBox1FontSize(), 20);
+  f.TrackBar1->setValue(6);
+  EXPECT_DOUBLE_EQ(f.ListBox1->font().pointSizeF(), 6.0);
+}
+
+TEST_F(WindowTest, TheSpinButtonShowsWhenItHasTheFocus) {
+  TForm1& f = StartShown();
+  f.PageControl1->setCurrentWidget(f.TabSheet2);
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.SaveBtn->setFocus();
+  const QImage without = f.SpinButton1->grab().toImage();
+  f.SpinButton1->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(f.SpinButton1->hasFocus());
+  EXPECT_NE(f.SpinButton1->grab().toImage(), without);
+  // Its keys move the selected entry as the arrows do.
+  EXPECT_EQ(f.SpinButton1->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+}
+
+TEST_F(WindowTest, MaskAndTopFollowTheirTicks) {
+  TForm1& f = StartShown();
+  f.MaskCheck->setChecked(false);
+  EXPECT_EQ(f.PassView->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(f.Note2Edit->echoMode(), QLineEdit::Normal);
+  f.MaskCheck->setChecked(true);
+  EXPECT_EQ(f.Note1Edit->echoMode(), QLineEdit::Password);
+  f.TopCheck->setChecked(true);
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(f.isVisible());
+  f.TopCheck->setChecked(false);
+  EXPECT_FALSE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(f.isVisible());
+}
+
+}  // namespace
+}  // namespace windowtest
