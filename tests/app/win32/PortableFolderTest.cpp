@@ -24,6 +24,7 @@
 #include "app/SecretClipboard.h"
 #include "app/StartupLoad.h"
 #include "app/Toolkit.h"
+#include "app/ToolkitSeams.h"
 #include "app/Translations.h"
 #include "app/Unit1.h"
 #include "platform/ProgramFolder.h"
@@ -47,7 +48,7 @@ TEST(PortableFolder, TheWindowListsTheBookBesideTheProgram) {
   const QStringList expected = ExpectedTitles();
   ASSERT_FALSE(expected.isEmpty()) << "expected-titles.txt missing beside the program";
   QStringList errors;
-  toolkit::SetErrorHandler([&](const QString& m) { errors << m; });
+  const toolkit::seams::TErrorBoxSeam errorBoxes([&](const QString& m) { errors << m; });
   auto form = std::make_unique<TForm1>(StartLoading());
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -59,7 +60,6 @@ TEST(PortableFolder, TheWindowListsTheBookBesideTheProgram) {
   EXPECT_EQ(QFontInfo(form->font()).family().toStdString(), "Tahoma")
       << QFontDatabase::families().join(QLatin1Char('|')).toStdString();
   form->close();
-  toolkit::SetErrorHandler({});
 }
 
 TEST(PortableFolder, QtsFoldersAreInsideTheProgramFolder) {
