@@ -10,11 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 #include "app/Toolkit.h"
 #include "app/Unit1.h"
 #include "core/AccountCore.h"
 #include "platform/ProgramFolder.h"
+#include "support/TestSeams.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ class VaultChangedTest : public ::testing::Test {
       QFile::copy(Keys->path() + QLatin1Char('/') + QLatin1String(name),
                   Folder + QLatin1String(name));
     }
-    platform::SetProgramFolderForTests(U16FromQString(Folder));
+    FProgramFolder.emplace(U16FromQString(Folder));
     toolkit::SetErrorHandler([this](const QString& m) { Messages.push_back(m); });
     toolkit::SetAskChangedForTests([this](QWidget*, const QString& text) {
       Questions.push_back(text);
@@ -68,7 +70,7 @@ class VaultChangedTest : public ::testing::Test {
     toolkit::SetAskChangedForTests({});
     toolkit::SetAskCloseForTests({});
     toolkit::SetFileDialogForTests({});
-    platform::SetProgramFolderForTests({});
+    FProgramFolder.reset();
   }
 
   std::unique_ptr<TAccountCore> Open() {
@@ -80,14 +82,14 @@ class VaultChangedTest : public ::testing::Test {
   // Another program saves this book.
   void Save(const std::vector<TIDRec>& entries) {
     auto core = Open();
-    core->IDRec.ClearBook();
-    for (const TIDRec& e : entries) core->IDRec.AddEntry(e);
+    core->IDRec().ClearBook();
+    for (const TIDRec& e : entries) core->IDRec().AddEntry(e);
     core->SaveVault(TSaveMode::Overwrite);
   }
   QStringList VaultTitles() {
     QStringList titles;
     const auto core = Open();
-    for (const TIDRec& e : core->IDRec.Entries()) titles << QStringFromU16(e.Title);
+    for (const TIDRec& e : core->IDRec().Entries()) titles << QStringFromU16(e.Title);
     return titles;
   }
   QStringList ListTexts() const {
@@ -104,6 +106,7 @@ class VaultChangedTest : public ::testing::Test {
   static QTemporaryDir* Keys;
   QTemporaryDir FDir;
   QString Folder;
+  std::optional<platform::TScopedProgramFolder> FProgramFolder;
   QString Csv;
   std::unique_ptr<TForm1> Form;
   std::vector<QString> Messages;

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <map>
+#include <optional>
 #include <random>
 
 #include "app/QtLinks.h"
@@ -25,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/ProgramFolder.h"
 #include "rsa/LbRSA.h"
+#include "support/TestSeams.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ class WindowTest : public ::testing::Test {
     Folder = FDir.path() + QLatin1Char('/');
     QFile::copy(gKeyFolder + QStringLiteral("TOVEK.Pub"), Folder + QStringLiteral("TOVEK.Pub"));
     QFile::copy(gKeyFolder + QStringLiteral("TOVEK.Pri"), Folder + QStringLiteral("TOVEK.Pri"));
-    platform::SetProgramFolderForTests(U16FromQString(Folder));
+    FProgramFolder.emplace(U16FromQString(Folder));
     toolkit::SetErrorHandler([this](const QString& m) { Messages.push_back(m); });
     toolkit::SetOpenUrlForTests([this](const QUrl& u) {
       Opened.push_back(u);
@@ -94,7 +96,7 @@ class WindowTest : public ::testing::Test {
     toolkit::SetConfirmForTests({});
     toolkit::SetAskCloseForTests({});
     toolkit::SetFileDialogForTests({});
-    platform::SetProgramFolderForTests({});
+    FProgramFolder.reset();
   }
 
   // A vault holding `entries`, written under the folder's key pair.
@@ -102,14 +104,14 @@ class WindowTest : public ::testing::Test {
     TAccountCore core(U16FromQString(Folder));
     core.LoadKeys(TKeyMode::LoadOnly);
     core.OpenBook();
-    for (const TIDRec& e : entries) core.IDRec.AddEntry(e);
+    for (const TIDRec& e : entries) core.IDRec().AddEntry(e);
     core.SaveVault();
   }
   std::vector<TIDRec> VaultEntries() {
     TAccountCore core(U16FromQString(Folder));
     core.LoadKeys(TKeyMode::LoadOnly);
     core.OpenBook();
-    return core.IDRec.Entries();
+    return core.IDRec().Entries();
   }
   // The vault file of an arbitrary vault text.
   QByteArray VaultOfText(const std::u16string& text) {
@@ -140,7 +142,7 @@ class WindowTest : public ::testing::Test {
   }
   QStringList BookTitles() const {
     QStringList titles;
-    for (const TIDRec& e : Form->Core()->IDRec.Entries()) titles << QStringFromU16(e.Title);
+    for (const TIDRec& e : Form->Core()->IDRec().Entries()) titles << QStringFromU16(e.Title);
     return titles;
   }
   QPoint ItemCenter(int i) const {
@@ -149,6 +151,7 @@ class WindowTest : public ::testing::Test {
 
   QTemporaryDir FDir;
   QString Folder;
+  std::optional<platform::TScopedProgramFolder> FProgramFolder;
   QString IniPath;
   std::unique_ptr<TForm1> Form;
   std::vector<QString> Messages;
@@ -458,7 +461,7 @@ TEST_F(WindowTest, AddEditDeleteAndTheViews) {
   f.TitleEdit->setText(QStringLiteral("Alpha2"));
   f.PassEdit->setText(QStringLiteral("new"));
   f.EditBtn->click();
-  EXPECT_EQ(f.Core()->IDRec.GetEntry(0).Pass, u"new");
+  EXPECT_EQ(f.Core()->IDRec().GetEntry(0).Pass, u"new");
   EXPECT_EQ(f.ListBox1->item(0)->text(), QStringLiteral("Alpha"));
   EXPECT_EQ(f.PassView->text(), QStringLiteral("pa55"));
   EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("Alpha2"));
@@ -478,7 +481,7 @@ TEST_F(WindowTest, AddEditDeleteAndTheViews) {
   f.EditBtn->click();
   EXPECT_EQ(Messages, (std::vector<QString>{kOutOfRange, kOutOfRange}));
   EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("kept"));
-  EXPECT_EQ(f.Core()->IDRec.EntryCount(), 2);
+  EXPECT_EQ(f.Core()->IDRec().EntryCount(), 2);
   // Add appends, empties the edits and leaves the selection.
   UserSelect(1);
   f.TitleEdit->setText(QStringLiteral("Delta"));
@@ -662,7 +665,7 @@ TEST_F(WindowTest, ListAndBookNeverDisagree) {
       default:
         break;
     }
-    ASSERT_EQ(f.ListBox1->count(), f.Core()->IDRec.EntryCount()) << "step " << step;
+    ASSERT_EQ(f.ListBox1->count(), f.Core()->IDRec().EntryCount()) << "step " << step;
     ASSERT_EQ(ListTexts(), shadow) << "step " << step;
   }
 }
@@ -839,7 +842,7 @@ TEST_F(WindowTest, ThePassEditsMenuMakesAPasswordAndSavesNothing) {
   f.TitleEdit->setText(QStringLiteral("New"));
   const QString made = f.PassEdit->text();
   f.AddBtn->click();
-  EXPECT_EQ(QStringFromU16(f.Core()->IDRec.GetEntry(3).Pass), made);
+  EXPECT_EQ(QStringFromU16(f.Core()->IDRec().GetEntry(3).Pass), made);
   EXPECT_EQ(ReadFile(vault), before);
   EXPECT_TRUE(Messages.empty());
 }
@@ -1150,7 +1153,7 @@ TEST_F(WindowTest, ErrorBoxesOpenOverTheWindow) {
 
 TEST_F(WindowTest, AStartUpWorkerThatCannotMakeTheBookIsAnErrorNotAnEnd) {
   SetStartupCoreFactoryForTests(
-      []() -> std::unique_ptr<TAccountCore> { throw Exception(std::string_view("no book")); });
+      []() -> std::unique_ptr<TAccountCore> { throw Exception(TErrorKind::Internal, "no book"); });
   struct Restore {
     ~Restore() { SetStartupCoreFactoryForTests({}); }
   } restore;
