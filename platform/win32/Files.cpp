@@ -1,7 +1,6 @@
 #include "platform/Files.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "platform/Hex.h"
