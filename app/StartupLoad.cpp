@@ -1,6 +1,6 @@
 #include "app/StartupLoad.h"
 
-#include "app/ToolkitSeams.h"
+#include "app/TestSeams.h"
 
 #include <system_error>
 

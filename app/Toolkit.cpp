@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
-#include "app/ToolkitSeams.h"
+#include "app/TestSeams.h"
 #include "platform/Exception.h"
 
 namespace toolkit {
@@ -181,7 +181,7 @@ TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text) {
   return TChangedAnswer::Cancel;
 }
 
-// The test seams' guards (ToolkitSeams.h).
+// The test seams' guards (TestSeams.h).
 seams::TErrorBoxSeam::TErrorBoxSeam(TErrorFunc handler)
     : TSeamGuard(ErrorHandler(), std::move(handler)) {}
 seams::TFileDialogSeam::TFileDialogSeam(TFileDialogFunc dialog)

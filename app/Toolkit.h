@@ -1,6 +1,6 @@
 // The window toolkit's services that the main window leans on: the default error
 // box, the visual style, the fonts, file dialogs, URL opening and questions. Tests
-// replace the boxes, dialogs and the URL handler through ToolkitSeams.h.
+// replace the boxes, dialogs and the URL handler through TestSeams.h.
 #pragma once
 
 #include <QString>

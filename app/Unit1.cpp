@@ -56,12 +56,12 @@ void TForm1::Create(std::future<TStartupLoad> early) {
     return;
   }
   FCore = std::make_unique<TAccountCore>();
-  FCore->IDRec.SetObserver(this);
+  FCore->IDRec().SetObserver(this);
   FormCreate();
 }
 
 TForm1::~TForm1() {
-  if (FCore) FCore->IDRec.SetObserver(nullptr);
+  if (FCore) FCore->IDRec().SetObserver(nullptr);
 }
 
 void TForm1::ConnectHandlers() {
@@ -152,11 +152,11 @@ void TForm1::GeneratePassEdit() {
 }
 
 void TForm1::CopySelectedID() {
-  Clipboard.SetText(QStringFromU16(Book().IDRec.GetEntry(ListBox1->ItemIndex()).ID));
+  Clipboard.SetText(QStringFromU16(Book().IDRec().GetEntry(ListBox1->ItemIndex()).ID));
 }
 
 void TForm1::CopySelectedPass() {
-  Clipboard.SetText(QStringFromU16(Book().IDRec.GetEntry(ListBox1->ItemIndex()).Pass));
+  Clipboard.SetText(QStringFromU16(Book().IDRec().GetEntry(ListBox1->ItemIndex()).Pass));
 }
 
 // ---- Start-up and shutdown -------------------------------------------------------
@@ -179,7 +179,7 @@ void TForm1::TakeOver(TStartupLoad load) {
     if (!FCore) {
       // The book could not even be made: the start-up ends here with that error.
       FCore = std::make_unique<TAccountCore>();
-      FCore->IDRec.SetObserver(this);
+      FCore->IDRec().SetObserver(this);
     }
     if (load.KeysError) std::rethrow_exception(load.KeysError);
     try {
@@ -188,19 +188,19 @@ void TForm1::TakeOver(TStartupLoad load) {
       // The start-up ends before the vault: keep none of it, so that nothing partial
       // can be saved over it.
       FCore = std::make_unique<TAccountCore>();
-      FCore->IDRec.SetObserver(this);
+      FCore->IDRec().SetObserver(this);
       FCore->LoadKeys(TKeyMode::LoadOrGenerate);
       throw;
     }
     // The entries read before any failing line are shown, as LoadEntries shows them.
     QStringList titles;
-    titles.reserve(FCore->IDRec.EntryCount());
-    for (const TIDRec& e : FCore->IDRec.Entries()) titles << QStringFromU16(e.Title);
+    titles.reserve(FCore->IDRec().EntryCount());
+    for (const TIDRec& e : FCore->IDRec().Entries()) titles << QStringFromU16(e.Title);
     ListBox1->AddItems(titles);
     if (load.BookError) std::rethrow_exception(load.BookError);
     PageControl1->setCurrentWidget(TabSheet1);
   });
-  if (FCore) FCore->IDRec.SetObserver(this);
+  if (FCore) FCore->IDRec().SetObserver(this);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -301,12 +301,12 @@ bool TForm1::WriteVault(const std::function<void(TSaveMode)>& write) {
 }
 
 TAccountCore& TForm1::Book() {
-  if (!FCore) throw Exception(std::string_view("この窓には帳簿がありません"));
+  if (!FCore) throw Exception(TErrorKind::Internal, "この窓には帳簿がありません");
   return *FCore;
 }
 
 void TForm1::ListBox1Click() {
-  const TIDRec e = Book().IDRec.GetEntry(ListBox1->ItemIndex());
+  const TIDRec e = Book().IDRec().GetEntry(ListBox1->ItemIndex());
   SetStartShown(IDView, QStringFromU16(e.ID));
   SetStartShown(IDEdit, QStringFromU16(e.ID));
   SetStartShown(PassView, QStringFromU16(e.Pass));
@@ -330,7 +330,7 @@ bool TForm1::ListBox1DragOver(QObject* Source) {
 void TForm1::ListBox1DragDrop(QObject*, const QPoint& Point) {
   const int n = ListBox1->ItemAtPos(Point);
   if (n == -1) return;
-  Book().IDRec.MoveEntry(ListBox1->ItemIndex(), n);
+  Book().IDRec().MoveEntry(ListBox1->ItemIndex(), n);
   WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); });
 }
 
@@ -348,7 +348,7 @@ void TForm1::CopyNote2BtnClick() {
 }
 
 void TForm1::GoURLBtnClick() {
-  const TIDRec e = Book().IDRec.GetEntry(ListBox1->ItemIndex());
+  const TIDRec e = Book().IDRec().GetEntry(ListBox1->ItemIndex());
   const TGoTarget target = UrlForGo(QStringFromU16(e.URL));
   if (target.Url.isEmpty()) return;
   if (target.Ask &&
@@ -358,10 +358,12 @@ void TForm1::GoURLBtnClick() {
     return;
   // Without any program for the address (no browser, no mail program) say so.
   if (!toolkit::OpenUrl(target.Url))
-    throw Exception(U16FromQString(
-        QStringLiteral("「%1」を開けませんでした。開くためのプログラム (ウェブブラウザーなど) "
-                       "が見つかりません。")
-            .arg(QStringFromU16(e.URL))));
+    throw Exception(
+        TErrorKind::InOut,
+        U16FromQString(
+            QStringLiteral("「%1」を開けませんでした。開くためのプログラム (ウェブブラウザーなど) "
+                           "が見つかりません。")
+                .arg(QStringFromU16(e.URL))));
 }
 
 TIDRec TForm1::EntryFromEdits() const {
@@ -380,17 +382,17 @@ void TForm1::ClearEdits() {
 }
 
 void TForm1::AddBtnClick() {
-  Book().IDRec.AddEntry(EntryFromEdits());
+  Book().IDRec().AddEntry(EntryFromEdits());
   ClearEdits();
 }
 
 void TForm1::DelBtnClick() {
-  Book().IDRec.DeleteEntry(ListBox1->ItemIndex());
+  Book().IDRec().DeleteEntry(ListBox1->ItemIndex());
   ClearEdits();
 }
 
 void TForm1::EditBtnClick() {
-  Book().IDRec.ReplaceEntry(EntryFromEdits(), ListBox1->ItemIndex());
+  Book().IDRec().ReplaceEntry(EntryFromEdits(), ListBox1->ItemIndex());
 }
 
 void TForm1::SaveBtnClick() {
@@ -401,14 +403,14 @@ void TForm1::SpinButton1DownClick() {
   const int i = ListBox1->ItemIndex();
   const int n = ListBox1->count();
   if (i == -1 || i > n - 2) return;
-  Book().IDRec.MoveEntry(i, i + 1);
+  Book().IDRec().MoveEntry(i, i + 1);
   ListBox1->SetItemIndex(i + 1);
 }
 
 void TForm1::SpinButton1UpClick() {
   const int i = ListBox1->ItemIndex();
   if (i < 1) return;
-  Book().IDRec.MoveEntry(i, i - 1);
+  Book().IDRec().MoveEntry(i, i - 1);
   ListBox1->SetItemIndex(i - 1);
 }
 

@@ -19,14 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "bigint/LbBigInt.h"
 #include "core/AccountCore.h"
 #include "core/Vault.h"
-#include "bigint/LbBigInt.h"
 #include "platform/CodePage.h"
 #include "platform/OsRandom.h"
 #include "platform/Strings.h"
 #include "rsa/LbBlockThreads.h"
 #include "rsa/LbRSA.h"
+#include "rsa/TestSeams.h"
 
 namespace {
 
@@ -41,11 +42,12 @@ struct Fixture {
     core->LoadKeys(TKeyMode::LoadOrGenerate);
     for (int i = 0; i < kEntries; ++i) {
       const std::u16string n = platform::IntToText(i);
-      core->IDRec.AddEntry(TIDRec{u"サービス " + n + u" Example Mail",
-                                  u"user" + n + u"@example.org", u"pw-" + n + u"-Xq7#kLm2$vB9",
-                                  u"https://login.example.org/" + n, u"メモ " + n, u"second note"});
+      core->IDRec().AddEntry(TIDRec{u"サービス " + n + u" Example Mail",
+                                    u"user" + n + u"@example.org", u"pw-" + n + u"-Xq7#kLm2$vB9",
+                                    u"https://login.example.org/" + n, u"メモ " + n,
+                                    u"second note"});
     }
-    textBytes = platform::UnicodeToAnsi(VaultText(core->IDRec)).size();
+    textBytes = platform::UnicodeToAnsi(VaultText(core->IDRec())).size();
     blocks = (textBytes + 52) / 53;
   }
   ~Fixture() {
@@ -103,7 +105,7 @@ void BM_SaveVault(benchmark::State& state) {
   Fixture& f = F();
   const double start = CpuSeconds();
   for (auto _ : state) {
-    SaveVault(f.core->IDRec, f.core->LbRSA1(), f.core->VaultPath());
+    SaveVault(f.core->IDRec(), f.core->LbRSA1(), f.core->VaultPath());
   }
   gSaveSeconds = (CpuSeconds() - start) / static_cast<double>(state.iterations());
   state.counters["text_bytes"] = static_cast<double>(f.textBytes);
@@ -114,7 +116,7 @@ void BM_LoadVault(benchmark::State& state) {
   Fixture& f = F();
   // On this thread alone, so that its CPU time is the whole work.
   const TScopedBlockThreads one(1);
-  SaveVault(f.core->IDRec, f.core->LbRSA1(), f.core->VaultPath());
+  SaveVault(f.core->IDRec(), f.core->LbRSA1(), f.core->VaultPath());
   const double start = CpuSeconds();
   for (auto _ : state) {
     TLineBuffer lines;
@@ -160,7 +162,7 @@ double Median(std::vector<double> v) {
 // Loads on one thread and on `threads` threads in turn, `repetitions` times each.
 void CompareThreadCounts(unsigned threads, int repetitions) {
   Fixture& f = F();
-  SaveVault(f.core->IDRec, f.core->LbRSA1(), f.core->VaultPath());
+  SaveVault(f.core->IDRec(), f.core->LbRSA1(), f.core->VaultPath());
   TimeLoad(0);  // warm the caches
   std::vector<double> oneWall, oneCpu, allWall, allCpu;
   for (int r = 0; r < repetitions; ++r) {

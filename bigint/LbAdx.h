@@ -10,7 +10,7 @@ namespace lbint {
 struct MontOps;
 
 // Whether the MULX/ADX kernels serve: built for this processor, BMI2 and ADX present,
-// and not switched off by AllowAdxKernels(false).
+// and not switched off by TScopedAdxKernels(false) (bigint/TestSeams.h).
 bool AdxUsable();
 
 // t[0..2n) = a * b for n-limb a and b; t overlaps neither.

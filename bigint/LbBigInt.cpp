@@ -5,6 +5,7 @@
 
 #include "bigint/LbLimbs.h"
 #include "platform/Exception.h"
+#include "platform/Hex.h"
 #include "platform/Wipe.h"
 
 using lbint::limb;
@@ -82,8 +83,8 @@ void LbBigIntAccess::Reserve(TLbBigInt& x, int32_t len) {
 
 void LbBigIntAccess::Check(TLbBigInt& x) {
   LbInteger& r = x.FI;
-  if (r.IntBuf.pBuf == nullptr) throw Exception("Buffer not assigned");
-  if (r.dwUsed <= 0) throw Exception("No Number");
+  if (r.IntBuf.pBuf == nullptr) throw Exception(TErrorKind::Argument, "Buffer not assigned");
+  if (r.dwUsed <= 0) throw Exception(TErrorKind::Argument, "No Number");
   while (r.dwUsed > 1 && r.IntBuf.pBuf[r.dwUsed - 1] == 0) --r.dwUsed;
 }
 
@@ -97,7 +98,8 @@ Nat LbBigIntAccess::Value(const TLbBigInt& x) {
 }
 
 Nat LbBigIntAccess::Operand(const TLbBigInt& x) {
-  if (x.FI.IntBuf.pBuf == nullptr || x.FI.dwUsed <= 0) throw Exception("No Number");
+  if (x.FI.IntBuf.pBuf == nullptr || x.FI.dwUsed <= 0)
+    throw Exception(TErrorKind::Argument, "No Number");
   return Value(x);
 }
 
@@ -167,15 +169,8 @@ void TLbBigInt::SetSign(bool Value) {
 }
 
 std::u16string TLbBigInt::IntStr() const {
-  static const char16_t kHex[] = u"0123456789ABCDEF";
-  std::u16string s;
-  if (FI.IntBuf.pBuf == nullptr) return s;
-  s.reserve(size_t(std::max(FI.dwUsed, 0)) * 2);
-  for (int32_t i = 0; i < FI.dwUsed; ++i) {
-    s.push_back(kHex[FI.IntBuf.pBuf[i] >> 4]);
-    s.push_back(kHex[FI.IntBuf.pBuf[i] & 15]);
-  }
-  return s;
+  if (FI.IntBuf.pBuf == nullptr) return {};
+  return platform::ToHex<std::u16string>(FI.IntBuf.pBuf, size_t(std::max(FI.dwUsed, 0)));
 }
 
 // ---- Storing bytes --------------------------------------------------------------------
@@ -194,7 +189,7 @@ Bytes SnapshotOf(const TLbBigInt& I) {
 }
 
 void NeedBuffer(const TLbBigInt& x) {
-  if (x.IntBuf() == nullptr) throw Exception("Buffer not assigned");
+  if (x.IntBuf() == nullptr) throw Exception(TErrorKind::Argument, "Buffer not assigned");
 }
 
 }  // namespace

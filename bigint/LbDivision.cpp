@@ -32,7 +32,7 @@ void DivideMagnitudes(const Nat& n, const Nat& d, Nat* q, Nat* r) {
     if (r) r->clear();
     return;
   }
-  if (d.empty()) throw Exception("Division by zero");
+  if (d.empty()) throw Exception(TErrorKind::Argument, "Division by zero");
   lbint::DivMod(n.data(), n.size(), d.data(), d.size(), q, r);
 }
 
@@ -57,7 +57,7 @@ void AddInPlace(Nat& a, const Nat& b) {
 
 // a -= b for a >= b ("Subtraction error" otherwise, leaving a unchanged).
 void SubInPlace(Nat& a, const Nat& b) {
-  if (lbint::Cmp(a, b) < 0) throw Exception("Subtraction error");
+  if (lbint::Cmp(a, b) < 0) throw Exception(TErrorKind::Argument, "Subtraction error");
   lbint::limb borrow = 0;
   for (size_t i = 0; i < a.size(); ++i) {
     lbint::dlimb s = (lbint::dlimb)a[i] - (i < b.size() ? b[i] : 0) - borrow;
@@ -86,7 +86,7 @@ void DivideInPlace(TLbBigInt& x, const TLbBigInt& I2, bool wantQuotient) {
     return;
   }
   if (one) return;  // n / 1 is n: the checked value stays as it is
-  if (dn == 0) throw Exception("Division by zero");
+  if (dn == 0) throw Exception(TErrorKind::Argument, "Division by zero");
   if (lbint::Cmp(n, nn, d, dn) < 0) {
     if (wantQuotient) {
       A::TakeLimbs(x, nullptr, 0, true);
@@ -178,7 +178,7 @@ void TLbBigInt::PowerAndMod(const TLbBigInt& Exponent, const TLbBigInt& modulus)
   if (en == 0) {
     r.assign(1, 1);  // nothing is reduced: any modulus, even 0 or 1
   } else if (mn == 0) {
-    throw Exception("Division by zero");
+    throw Exception(TErrorKind::Argument, "Division by zero");
   } else if (!(mn == 1 && m[0] == 1)) {
     size_t xn;
     const lbint::limb* x = A::Limbs(*this, &xn);

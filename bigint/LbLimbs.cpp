@@ -43,7 +43,7 @@ Nat Add(const limb* a, size_t an, const limb* b, size_t bn) {
 
 Nat Sub(const limb* a, size_t an, const limb* b, size_t bn) {
   bn = NormLen(b, bn);
-  if (bn > an) throw Exception("Subtraction error");
+  if (bn > an) throw Exception(TErrorKind::Argument, "Subtraction error");
   Nat r(an);
   limb borrow = bn ? SubN(r.data(), a, b, bn) : 0;
   for (size_t i = bn; i < an; ++i) {
@@ -51,7 +51,7 @@ Nat Sub(const limb* a, size_t an, const limb* b, size_t bn) {
     r[i] = ai - borrow;
     borrow = ai < borrow ? 1 : 0;
   }
-  if (borrow) throw Exception("Subtraction error");
+  if (borrow) throw Exception(TErrorKind::Argument, "Subtraction error");
   Norm(r);
   return r;
 }
@@ -136,7 +136,8 @@ const lbint::limb* LbBigIntAccess::Limbs(const TLbBigInt& x, size_t* n) {
 }
 
 const lbint::limb* LbBigIntAccess::OperandLimbs(const TLbBigInt& x, size_t* n) {
-  if (x.FI.IntBuf.pBuf == nullptr || x.FI.dwUsed <= 0) throw Exception("No Number");
+  if (x.FI.IntBuf.pBuf == nullptr || x.FI.dwUsed <= 0)
+    throw Exception(TErrorKind::Argument, "No Number");
   return Limbs(x, n);
 }
 

@@ -75,7 +75,7 @@ void DivModInto(const limb* n, size_t nn, const limb* d, size_t dn, limb* q, lim
 void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r) {
   nn = NormLen(n, nn);
   dn = NormLen(d, dn);
-  if (dn == 0) throw Exception("Division by zero");
+  if (dn == 0) throw Exception(TErrorKind::Argument, "Division by zero");
   if (Cmp(n, nn, d, dn) < 0) {
     if (q) q->clear();
     if (r) r->assign(n, n + nn);

@@ -2,8 +2,10 @@
 #include "bigint/LbMontgomery.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "bigint/LbMontKernels.h"
+#include "bigint/TestSeams.h"
 #include "platform/Assert.h"
 #include "platform/CpuFeatures.h"
 
@@ -44,18 +46,6 @@ bool AdxUsable() {
 #else
   return false;
 #endif
-}
-
-void AllowAdxKernels(bool allowed) {
-  gAdxAllowed = allowed;
-}
-
-TScopedAdxKernels::TScopedAdxKernels(bool allowed) : FFormer(gAdxAllowed) {
-  AllowAdxKernels(allowed);
-}
-
-TScopedAdxKernels::~TScopedAdxKernels() {
-  AllowAdxKernels(FFormer);
 }
 
 MontContext::MontContext(const limb* m, size_t n) : FN(n), FData(9 * n + 4), FOps(OpsFor(n)) {
@@ -131,3 +121,8 @@ void MontContext::Pow2(limb* r1, const limb* a1, limb* r2, const limb* a2, const
 }
 
 }  // namespace lbint
+
+template <>
+bool lbint::TScopedAdxKernels::Exchange(bool allowed) {
+  return std::exchange(lbint::gAdxAllowed, allowed);
+}

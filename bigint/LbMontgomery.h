@@ -83,20 +83,4 @@ class MontContext {
   const MontOps* FOps;
 };
 
-// Tests: false makes the Montgomery contexts made afterwards, and the products, use
-// the portable kernels even where MULX and ADX exist. Tests use TScopedAdxKernels.
-void AllowAdxKernels(bool allowed);
-// While it lives, AllowAdxKernels(allowed) holds; the former choice comes back when
-// it ends, also when a test throws.
-class TScopedAdxKernels {
- public:
-  explicit TScopedAdxKernels(bool allowed);
-  ~TScopedAdxKernels();
-  TScopedAdxKernels(const TScopedAdxKernels&) = delete;
-  TScopedAdxKernels& operator=(const TScopedAdxKernels&) = delete;
-
- private:
-  bool FFormer;
-};
-
 }  // namespace lbint

@@ -326,7 +326,7 @@ bool TLbBigInt::IsComposite(uint32_t Iterations) {
 }
 
 void TLbBigInt::RandomPrime(uint8_t Iterations) {
-  if (IntBuf() == nullptr) throw Exception("Buffer not assigned");
+  if (IntBuf() == nullptr) throw Exception(TErrorKind::Argument, "Buffer not assigned");
   const size_t L = static_cast<size_t>(Int().IntBuf.dwLen);
   TWipedBuffer buffer(L);
   TLbRandomGenerator generator;

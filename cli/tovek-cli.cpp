@@ -16,6 +16,7 @@
 #include "platform/FileStatus.h"
 #include "platform/Files.h"
 #include "platform/Hardening.h"
+#include "platform/Hex.h"
 #include "platform/OsRandom.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
@@ -141,7 +142,8 @@ std::u16string Folder(const Args& a) {
   const auto abs = std::filesystem::absolute(platform::NativePath(given), ec);
   std::u16string folder = ec ? given : platform::PathText(abs);
   if (!platform::DirectoryExists(folder)) {
-    throw Exception(platform::Format(u"フォルダー \"%s\" がありません。", {folder}));
+    throw Exception(TErrorKind::InOut,
+                    platform::Format(u"フォルダー \"%s\" がありません。", {folder}));
   }
   return platform::WithPathDelimiter(std::move(folder));
 }
@@ -156,14 +158,13 @@ void Expect(const Args& a, size_t operands, const char* what) {
 // and the like, so that text from an imported file cannot steer the terminal.
 // Only the printed text changes; the book keeps the value as it is.
 std::u16string Visible(std::u16string_view value) {
-  static constexpr char16_t kHex[] = u"0123456789abcdef";
   std::u16string out;
   out.reserve(value.size());
   for (const char16_t c : value) {
     if (c < 0x20 || c == 0x7F) {
       out += u"\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      out += platform::HexDigit(c >> 4, platform::HexCase::Lower);
+      out += platform::HexDigit(c & 0xF, platform::HexCase::Lower);
     } else {
       out += c;
     }
@@ -179,8 +180,9 @@ void OpenForReading(TAccountCore& core) {
 
 int List(TAccountCore& core) {
   OpenForReading(core);
-  for (int i = 0; i < core.IDRec.EntryCount(); ++i) {
-    Out(std::to_string(i) + "\t" + platform::ToUtf8(Visible(core.IDRec.GetEntry(i).Title)) + "\n");
+  for (int i = 0; i < core.IDRec().EntryCount(); ++i) {
+    Out(std::to_string(i) + "\t" + platform::ToUtf8(Visible(core.IDRec().GetEntry(i).Title)) +
+        "\n");
   }
   return 0;
 }
@@ -196,7 +198,7 @@ int Show(TAccountCore& core, const std::string& indexText, bool showPassword) {
     throw UsageError("INDEX には 0 以上の整数を指定してください: " + indexText);
   }
   OpenForReading(core);
-  const TIDRec e = core.IDRec.GetEntry(index);
+  const TIDRec e = core.IDRec().GetEntry(index);
   Out(u"Title: " + Visible(e.Title) + u"\n");
   Out(u"ID:    " + Visible(e.ID) + u"\n");
   Out(u"Pass:  " + (showPassword ? Visible(e.Pass) : std::u16string(u"********")) + u"\n");
@@ -209,7 +211,7 @@ int Show(TAccountCore& core, const std::string& indexText, bool showPassword) {
 int Export(TAccountCore& core, const std::string& file) {
   OpenForReading(core);
   core.ExportCsv(platform::FromUtf8(file));
-  Out(std::to_string(core.IDRec.EntryCount()) + " 件を書き出しました: " + file + "\n");
+  Out(std::to_string(core.IDRec().EntryCount()) + " 件を書き出しました: " + file + "\n");
   return 0;
 }
 
@@ -218,7 +220,7 @@ int Import(TAccountCore& core, const std::string& file) {
   // The import replaces the book whatever the vault holds now, so there is nothing to
   // compare with; it still writes under the lock, one writer at a time.
   core.ImportCsv(platform::FromUtf8(file), TSaveMode::Overwrite);
-  Out(std::to_string(core.IDRec.EntryCount()) + " 件をインポートし、" +
+  Out(std::to_string(core.IDRec().EntryCount()) + " 件をインポートし、" +
       platform::ToUtf8(core.VaultPath()) + " に保存しました\n");
   return 0;
 }
@@ -239,7 +241,8 @@ int Check(TAccountCore& core) {
     pairOk = false;
   }
   if (!pairOk) {
-    throw Exception(platform::Format(u"鍵ファイル \"%s\" と \"%s\" は対になっていません。",
+    throw Exception(TErrorKind::KeyFile,
+                    platform::Format(u"鍵ファイル \"%s\" と \"%s\" は対になっていません。",
                                      {core.PublicKeyPath(), core.PrivateKeyPath()}));
   }
   Out(u"鍵ペア: OK\n");
@@ -250,15 +253,17 @@ int Check(TAccountCore& core) {
   } else {
     Out(u"保管ファイル: なし (" + core.VaultPath() + u")\n");
   }
-  Out("項目数: " + std::to_string(core.IDRec.EntryCount()) + "\n");
+  Out("項目数: " + std::to_string(core.IDRec().EntryCount()) + "\n");
   return 0;
 }
 
 int Init(TAccountCore& core) {
   for (const auto& path : {core.PublicKeyPath(), core.PrivateKeyPath(), core.VaultPath()}) {
     if (platform::FileStatus(path).Kind != platform::TFileKind::Missing) {
-      throw Exception(platform::Format(
-          u"\"%s\" がすでにあります。init は空のフォルダーでだけ鍵ペアを作ります。", {path}));
+      throw Exception(
+          TErrorKind::Argument,
+          platform::Format(
+              u"\"%s\" がすでにあります。init は空のフォルダーでだけ鍵ペアを作ります。", {path}));
     }
   }
   core.LoadKeys(TKeyMode::LoadOrGenerate);

@@ -4,13 +4,14 @@
 #include <sstream>
 #include <thread>
 
+#include "bigint/LbBigInt.h"
 #include "core/Csv.h"
 #include "core/Vault.h"
-#include "bigint/LbBigInt.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FileStatus.h"
 #include "platform/Files.h"
+#include "platform/Hex.h"
 #include "platform/NewFile.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
@@ -59,7 +60,8 @@ bool IsTempOf(std::u16string_view name, std::u16string_view base, std::u16string
     return false;
   }
   for (const char16_t c : name.substr(base.size() + 1, 12)) {
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    const int digit = platform::HexDigitValue(c);
+    if (digit < 0 || c != platform::HexDigit(digit, platform::HexCase::Lower)) return false;
   }
   return true;
 }
@@ -80,9 +82,9 @@ constexpr auto kSettingsTempAge = 60s;
 }  // namespace
 
 TAccountCore::TAccountCore(std::u16string programFolder)
-    : apath(programFolder.empty() ? platform::ProgramFolder() : std::move(programFolder)),
+    : Fapath(platform::WithPathDelimiter(programFolder.empty() ? platform::ProgramFolder()
+                                                               : std::move(programFolder))),
       FCipher(std::make_unique<TLbRSA>()) {
-  apath = platform::WithPathDelimiter(std::move(apath));
   FCipher->SetKeySize(aks512);
   FCipher->SetPrimeTestIterations(20);
 }
@@ -99,7 +101,7 @@ void TAccountCore::StartUp(const std::function<void()>& loadSettings, TKeyMode m
   OpenBook();
 }
 
-void TAccountCore::LoadKeys(TKeyMode mode) {
+void TAccountCore::LoadKeys(TKeyMode mode) try {
   FKeysLoaded = false;
   RemoveLeftovers(false);
   const std::u16string pub = PublicKeyPath();
@@ -136,6 +138,8 @@ void TAccountCore::LoadKeys(TKeyMode mode) {
     }
     // Another program placed key files meanwhile: load those.
   }
+} catch (...) {
+  RethrowAsException(PublicKeyPath());
 }
 
 bool TAccountCore::CreateKeyFiles() {
@@ -181,8 +185,8 @@ void TAccountCore::FinishKeyPair(bool hasPub) {
   const std::u16string missing = hasPub ? PrivateKeyPath() : PublicKeyPath();
   auto leftovers = [&] {
     std::vector<std::u16string> found;
-    for (const std::u16string& name : platform::FolderEntries(apath)) {
-      if (IsTempOf(name, NameOf(missing), u".new")) found.push_back(apath + name);
+    for (const std::u16string& name : platform::FolderEntries(Fapath)) {
+      if (IsTempOf(name, NameOf(missing), u".new")) found.push_back(Fapath + name);
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -249,8 +253,8 @@ void TAccountCore::RemoveLeftovers(bool locked) {
     patterns.push_back({path, u".tmp", false});
   }
   for (const std::u16string& name : {std::u16string(kSettingsFileName), ExecutableSettingsName()}) {
-    patterns.push_back({apath + name, u".tmp", true});
-    patterns.push_back({finalOf(apath + name), u".tmp", true});
+    patterns.push_back({Fapath + name, u".tmp", true});
+    patterns.push_back({finalOf(Fapath + name), u".tmp", true});
   }
   if (hasPub || !hasPri) patterns.push_back({PublicKeyPath(), u".new", false});
   if (hasPri || !hasPub) patterns.push_back({PrivateKeyPath(), u".new", false});
@@ -314,16 +318,16 @@ void TAccountCore::OpenBook() {
 }
 
 void TAccountCore::ReloadBook() {
-  Smemo.Clear();
-  IDRec.ClearBook();
+  FSmemo.Clear();
+  FIDRec.ClearBook();
   FBookComplete = false;
   OpenBook();
 }
 
-void TAccountCore::LoadVault() {
+void TAccountCore::LoadVault() try {
   std::optional<TVaultSeen> seen;
   try {
-    ::LoadVault(LbRSA1(), VaultPath(), Smemo, &seen);
+    ::LoadVault(LbRSA1(), VaultPath(), FSmemo, &seen);
     FVaultSeen = seen;
   } catch (...) {
     FBookComplete = false;
@@ -331,18 +335,22 @@ void TAccountCore::LoadVault() {
     FVaultSeen = seen;
     throw;
   }
+} catch (...) {
+  RethrowAsException(VaultPath());
 }
 
-void TAccountCore::LoadEntries() {
+void TAccountCore::LoadEntries() try {
   try {
-    ::LoadEntries(Smemo, IDRec);
+    ::LoadEntries(FSmemo, FIDRec);
   } catch (...) {
     FBookComplete = false;
     throw;
   }
+} catch (...) {
+  RethrowAsException(VaultPath());
 }
 
-bool TAccountCore::VaultChangedOnDisk() const {
+bool TAccountCore::VaultChangedOnDisk() const try {
   if (!FVaultSeen) return false;
   const std::u16string path = VaultPath();
   const platform::TFileStatus now = platform::FileStatus(path);
@@ -357,9 +365,11 @@ bool TAccountCore::VaultChangedOnDisk() const {
   TVaultSeen read;
   ReadVaultFile(path, bytes, read);
   return read.Digest != FVaultSeen->Digest;
+} catch (...) {
+  RethrowAsException(VaultPath());
 }
 
-void TAccountCore::SaveVault(TSaveMode mode) {
+void TAccountCore::SaveVault(TSaveMode mode) try {
   if (!FKeysLoaded) {
     throw ESaveRefused(platform::Format(
         u"鍵ペアが読み込まれていないため、保管ファイル \"%s\" に保存できません。", {VaultPath()}));
@@ -373,7 +383,7 @@ void TAccountCore::SaveVault(TSaveMode mode) {
   }
   // A vault above the readers' limit could never be opened again: refused before the
   // work of encrypting it.
-  const std::u16string text = AnsiVaultText(IDRec);
+  const std::u16string text = AnsiVaultText(FIDRec);
   const uint64_t size = VaultFileSize(platform::UnicodeToAnsi(text).size(), LbRSA1());
   if (size > kVaultSizeLimit) {
     throw ESaveRefused(
@@ -395,14 +405,20 @@ void TAccountCore::SaveVault(TSaveMode mode) {
   WriteVaultFile(VaultPath(), bytes, &seen);
   FVaultSeen = seen;
   MarkSaved();
+} catch (...) {
+  RethrowAsException(VaultPath());
 }
 
 std::vector<std::u16string> TAccountCore::OwnFiles() const {
-  return {VaultPath(), PublicKeyPath(),           PrivateKeyPath(),
-          LockPath(),  apath + kSettingsFileName, apath + ExecutableSettingsName()};
+  return {VaultPath(),
+          PublicKeyPath(),
+          PrivateKeyPath(),
+          LockPath(),
+          Fapath + kSettingsFileName,
+          Fapath + ExecutableSettingsName()};
 }
 
-void TAccountCore::ExportCsv(const std::u16string& fileName) {
+void TAccountCore::ExportCsv(const std::u16string& fileName) try {
   for (const std::u16string& own : OwnFiles()) {
     if (platform::SameTarget(fileName, own)) {
       throw EExportRefused(platform::Format(
@@ -412,21 +428,25 @@ void TAccountCore::ExportCsv(const std::u16string& fileName) {
           {fileName, own}));
     }
   }
-  ::ExportCsv(IDRec, Smemo, fileName);
+  ::ExportCsv(FIDRec, FSmemo, fileName);
+} catch (...) {
+  RethrowAsException(fileName);
 }
 
-void TAccountCore::ImportCsv(const std::u16string& fileName, TSaveMode mode) {
+void TAccountCore::ImportCsv(const std::u16string& fileName, TSaveMode mode) try {
   if (!FKeysLoaded) {
     throw ESaveRefused(
         platform::Format(u"鍵ペアが読み込まれていないため、インポートできません (保管ファイル "
                          u"\"%s\" に保存できません)。",
                          {VaultPath()}));
   }
-  Smemo.Clear();
-  IDRec.ClearBook();
+  FSmemo.Clear();
+  FIDRec.ClearBook();
   FBookComplete = false;
-  ReadCsvFile(fileName, Smemo);
-  ::LoadEntries(Smemo, IDRec);
+  ReadCsvFile(fileName, FSmemo);
+  ::LoadEntries(FSmemo, FIDRec);
   FBookComplete = true;
   SaveVault(mode);
+} catch (...) {
+  RethrowAsException(fileName);
 }

@@ -21,6 +21,10 @@
 // loaded from or last saved to (EVaultChanged otherwise); the caller then reloads,
 // overwrites or leaves it. LoadKeys, at start, removes what TOVEK's own writes left
 // behind after a crash and finishes a key pair whose second file was not yet placed.
+//
+// Every error of an operation leaves as an Exception with its kind (platform/Exception.h);
+// a standard exception from below (no memory, say) becomes one of kind Internal whose
+// message names the file concerned.
 #pragma once
 
 #include <chrono>
@@ -46,30 +50,30 @@ inline constexpr char16_t kLockFileName[] = u"TOVEK.lock";
 inline constexpr char16_t kSettingsFileName[] = u"TOVEK.ini";
 
 // Saving refused because the book is not whole (or the key pair is missing).
-class ESaveRefused : public Exception {
-  using Exception::Exception;
+class ESaveRefused : public TKindException<TErrorKind::SaveRefused> {
+  using TKindException::TKindException;
 };
 
 // A key file is missing while the other one exists, no key file exists where keys
 // are only loaded, or the two key files belong to different pairs.
-class EKeyFileError : public Exception {
-  using Exception::Exception;
+class EKeyFileError : public TKindException<TErrorKind::KeyFile> {
+  using TKindException::TKindException;
 };
 
 // Another program changed (or created, or removed) the vault file since this book was
 // loaded from it or last saved to it; nothing was written.
-class EVaultChanged : public Exception {
-  using Exception::Exception;
+class EVaultChanged : public TKindException<TErrorKind::SaveRefused> {
+  using TKindException::TKindException;
 };
 
 // Another program kept the lock file for longer than a writer waits.
-class EVaultLocked : public Exception {
-  using Exception::Exception;
+class EVaultLocked : public TKindException<TErrorKind::InOut> {
+  using TKindException::TKindException;
 };
 
 // An export target that is one of the program folder's own files.
-class EExportRefused : public Exception {
-  using Exception::Exception;
+class EExportRefused : public TKindException<TErrorKind::Argument> {
+  using TKindException::TKindException;
 };
 
 enum class TSaveMode {
@@ -91,15 +95,20 @@ class TAccountCore {
   TAccountCore(const TAccountCore&) = delete;
   TAccountCore& operator=(const TAccountCore&) = delete;
 
-  std::u16string apath;  // the program folder, ending with a path delimiter
-  TEntryBook IDRec;      // the entry book
-  TLineBuffer Smemo;     // the line buffer
-  TLbRSA& LbRSA1();      // the cipher component (512-bit keys, 20 prime test iterations)
+  // The program folder, ending with a path delimiter; fixed for the core's life.
+  const std::u16string& apath() const { return Fapath; }
+  // The entry book; edited through its own operations, which keep it consistent.
+  TEntryBook& IDRec() { return FIDRec; }
+  const TEntryBook& IDRec() const { return FIDRec; }
+  // The line buffer through which the vault text and the CSV lines pass.
+  TLineBuffer& Smemo() { return FSmemo; }
+  const TLineBuffer& Smemo() const { return FSmemo; }
+  TLbRSA& LbRSA1();  // the cipher component (512-bit keys, 20 prime test iterations)
 
-  std::u16string VaultPath() const { return apath + kVaultFileName; }
-  std::u16string PublicKeyPath() const { return apath + kPublicKeyFileName; }
-  std::u16string PrivateKeyPath() const { return apath + kPrivateKeyFileName; }
-  std::u16string LockPath() const { return apath + kLockFileName; }
+  std::u16string VaultPath() const { return Fapath + kVaultFileName; }
+  std::u16string PublicKeyPath() const { return Fapath + kPublicKeyFileName; }
+  std::u16string PrivateKeyPath() const { return Fapath + kPrivateKeyFileName; }
+  std::u16string LockPath() const { return Fapath + kLockFileName; }
 
   // Keys, vault and entries; `loadSettings` runs between the keys and the vault.
   void StartUp(const std::function<void()>& loadSettings = {},
@@ -150,10 +159,10 @@ class TAccountCore {
   // True once the book in memory is the whole book of the vault file or of an import.
   bool BookComplete() const { return FBookComplete; }
   // True when the book changed since it was last loaded or saved.
-  bool Modified() const { return IDRec.ChangeCount() != FSavedChange; }
+  bool Modified() const { return FIDRec.ChangeCount() != FSavedChange; }
 
  private:
-  void MarkSaved() { FSavedChange = IDRec.ChangeCount(); }
+  void MarkSaved() { FSavedChange = FIDRec.ChangeCount(); }
   // Takes the lock, waiting up to FLockWait; EVaultLocked or EFOpenError naming it.
   void LockForWriting(platform::TFileLock& lock) const;
   // The program folder's own files, which an export must not replace.
@@ -168,6 +177,9 @@ class TAccountCore {
   // files meanwhile, returns false and writes nothing.
   bool CreateKeyFiles();
 
+  std::u16string Fapath;
+  TEntryBook FIDRec;
+  TLineBuffer FSmemo;
   std::unique_ptr<TLbRSA> FCipher;
   bool FKeysLoaded = false;
   bool FBookComplete = false;

@@ -12,8 +12,8 @@
 inline constexpr uint64_t kCsvSizeLimit = 64u << 20;
 
 // A CSV line that cannot be imported (it holds a NUL character).
-class ECsvLineError : public Exception {
-  using Exception::Exception;
+class ECsvLineError : public TKindException<TErrorKind::Format> {
+  using TKindException::TKindException;
 };
 
 // Fills `lines` with the line of every entry, first to last.

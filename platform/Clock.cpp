@@ -1,8 +1,10 @@
 #include "platform/Clock.h"
 
+#include <functional>
 #include <utility>
 
 #include "platform/Native.h"
+#include "platform/TestSeams.h"
 
 namespace platform {
 
@@ -18,15 +20,9 @@ TimeOfDay LocalTimeOfDay() {
   return native::SystemTimeOfDay();
 }
 
-void SetClockForTests(std::function<TimeOfDay()> clock) {
-  TestClock() = std::move(clock);
-}
-
-TScopedClock::TScopedClock(std::function<TimeOfDay()> clock)
-    : FFormer(std::exchange(TestClock(), std::move(clock))) {}
-
-TScopedClock::~TScopedClock() {
-  TestClock() = std::move(FFormer);
+template <>
+std::function<TimeOfDay()> TScopedClock::Exchange(std::function<TimeOfDay()> clock) {
+  return std::exchange(TestClock(), std::move(clock));
 }
 
 }  // namespace platform

@@ -1,7 +1,5 @@
-// The local time of day, replaceable in tests.
+// The local time of day (tests replace it with TScopedClock, platform/TestSeams.h).
 #pragma once
-
-#include <functional>
 
 namespace platform {
 
@@ -13,21 +11,5 @@ struct TimeOfDay {
 };
 
 TimeOfDay LocalTimeOfDay();
-
-// Test seam: an empty function restores the system clock. Tests use the guard below.
-void SetClockForTests(std::function<TimeOfDay()> clock);
-
-// While it lives, LocalTimeOfDay() answers `clock`; the former clock comes back when
-// it ends, also when a test throws.
-class TScopedClock {
- public:
-  explicit TScopedClock(std::function<TimeOfDay()> clock);
-  ~TScopedClock();
-  TScopedClock(const TScopedClock&) = delete;
-  TScopedClock& operator=(const TScopedClock&) = delete;
-
- private:
-  std::function<TimeOfDay()> FFormer;
-};
 
 }  // namespace platform

@@ -1,23 +1,50 @@
 // The exception classes of the runtime: every error in TOVEK is one of these.
 // The message is UTF-16 like every string of the program; what() gives it as UTF-8.
+// Beside its exact message every exception carries a kind, so that callers and tests
+// tell errors apart without reading the text.
 #pragma once
 
 #include <exception>
 #include <string>
 #include <string_view>
 
+// What went wrong, in broad classes.
+enum class TErrorKind {
+  Argument,     // a value outside what the operation takes (an index, an operand, a target)
+  Encoding,     // bytes or characters not valid in the expected encoding
+  InOut,        // a file or system step failed (open, create, read, write, lock, folder)
+  Format,       // a file or text whose content is not in the expected form
+  Crypto,       // a cipher step failed: a block that does not decrypt, a failed key pair
+  KeyFile,      // a key file missing, unpaired or not a key
+  SaveRefused,  // saving refused: the book is not whole or the file changed meanwhile
+  Internal,     // the system or the program itself failed (no memory, no random source)
+};
+
+// The kind's name, for messages of tests and logs ("argument", "I/O", ...).
+const char* ErrorKindName(TErrorKind kind) noexcept;
+
 class Exception : public std::exception {
  public:
-  explicit Exception(std::u16string message);
+  Exception(TErrorKind kind, std::u16string message);
   // A message given as UTF-8 text (the fixed English and Japanese texts in the code).
-  explicit Exception(std::string_view utf8_message);
+  Exception(TErrorKind kind, std::string_view utf8_message);
 
+  TErrorKind Kind() const noexcept { return FKind; }
   const std::u16string& Message() const noexcept { return FMessage; }
   const char* what() const noexcept override { return FUtf8.c_str(); }
 
  private:
+  TErrorKind FKind;
   std::u16string FMessage;
   std::string FUtf8;
+};
+
+// An exception class whose every instance is of one kind.
+template <TErrorKind KindOfAll>
+class TKindException : public Exception {
+ public:
+  explicit TKindException(std::u16string message) : Exception(KindOfAll, std::move(message)) {}
+  explicit TKindException(std::string_view utf8_message) : Exception(KindOfAll, utf8_message) {}
 };
 
 // An index outside the valid range: "引数が範囲外です".
@@ -39,8 +66,8 @@ class EEncodingError : public Exception {
 };
 
 // A text that is not a valid number.
-class EConvertError : public Exception {
-  using Exception::Exception;
+class EConvertError : public TKindException<TErrorKind::Format> {
+  using TKindException::TKindException;
 };
 
 // A failed file step of text-file I/O; the message names the cause.
@@ -66,6 +93,13 @@ class EFCreateError : public Exception {
 };
 
 // Raised only by the enciphered key-record variant.
-class ECipherException : public Exception {
-  using Exception::Exception;
+class ECipherException : public TKindException<TErrorKind::Crypto> {
+  using TKindException::TKindException;
 };
+
+// For the boundary of a layer, called only inside a catch block: rethrows the exception
+// being handled unchanged when it is an Exception (or not a standard exception at all);
+// a standard one (std::bad_alloc, std::runtime_error, std::system_error, a file system
+// error) becomes an Exception of kind Internal whose message is `what` (the file or
+// the operation concerned), ": " and the failure.
+[[noreturn]] void RethrowAsException(std::u16string_view what);

@@ -1,7 +1,10 @@
 // The fault seam of the file layer, the same on every system.
 #include "platform/Files.h"
 
+#include <functional>
 #include <utility>
+
+#include "platform/TestSeams.h"
 
 namespace platform {
 
@@ -16,15 +19,9 @@ int detail::InjectedFault(FileStep step) {
   return FaultHook() ? FaultHook()(step) : 0;
 }
 
-void SetFileFaultHook(std::function<int(FileStep)> hook) {
-  FaultHook() = std::move(hook);
-}
-
-TScopedFileFaultHook::TScopedFileFaultHook(std::function<int(FileStep)> hook)
-    : FFormer(std::exchange(FaultHook(), std::move(hook))) {}
-
-TScopedFileFaultHook::~TScopedFileFaultHook() {
-  FaultHook() = std::move(FFormer);
+template <>
+std::function<int(FileStep)> TScopedFileFaultHook::Exchange(std::function<int(FileStep)> hook) {
+  return std::exchange(FaultHook(), std::move(hook));
 }
 
 }  // namespace platform

@@ -63,24 +63,9 @@ inline int ReplaceFile(std::u16string_view path, std::string_view bytes,
   return ReplaceFile(path, bytes.data(), bytes.size(), written);
 }
 
-// Test seam: called before each step of ReplaceFile and of CreateNewFile (NewFile.h;
-// Rename stands for its link step); a non-zero result makes that step fail with that
-// error number. Pass an empty function to remove it. Tests use the guard below.
+// The steps of ReplaceFile and of CreateNewFile (NewFile.h; Rename stands for its link
+// step) at which tests make a write fail (TScopedFileFaultHook, platform/TestSeams.h).
 enum class FileStep { Open, Write, Flush, Rename };
-void SetFileFaultHook(std::function<int(FileStep)> hook);
-
-// While it lives, `hook` is the file fault hook; the former hook comes back when it
-// ends, also when a test throws.
-class TScopedFileFaultHook {
- public:
-  explicit TScopedFileFaultHook(std::function<int(FileStep)> hook);
-  ~TScopedFileFaultHook();
-  TScopedFileFaultHook(const TScopedFileFaultHook&) = delete;
-  TScopedFileFaultHook& operator=(const TScopedFileFaultHook&) = delete;
-
- private:
-  std::function<int(FileStep)> FFormer;
-};
 
 namespace detail {
 

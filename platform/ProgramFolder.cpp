@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/Paths.h"
+#include "platform/TestSeams.h"
 
 namespace platform {
 
@@ -20,15 +21,9 @@ std::u16string ProgramFolder() {
   return name == 0 ? std::u16string(u".") + PathDelimiter() : exe.substr(0, name);
 }
 
-void SetProgramFolderForTests(std::u16string folder) {
-  TestFolder() = std::move(folder);
-}
-
-TScopedProgramFolder::TScopedProgramFolder(std::u16string folder)
-    : FFormer(std::exchange(TestFolder(), std::move(folder))) {}
-
-TScopedProgramFolder::~TScopedProgramFolder() {
-  TestFolder() = std::move(FFormer);
+template <>
+std::u16string TScopedProgramFolder::Exchange(std::u16string folder) {
+  return std::exchange(TestFolder(), std::move(folder));
 }
 
 }  // namespace platform

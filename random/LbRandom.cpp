@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/OsRandom.h"
 #include "platform/Wipe.h"
+#include "random/TestSeams.h"
 
 namespace {
 // Whether DeriveSeed adds bytes from the OS random source (off only in tests).
@@ -60,14 +61,9 @@ TLbRandomGenerator::~TLbRandomGenerator() {
   platform::Wipe(Seed.data(), Seed.size());
 }
 
-void TLbRandomGenerator::UseOsEntropyForTests(bool use) {
-  gUseOsEntropy.store(use);
-}
-
-TScopedOsEntropy::TScopedOsEntropy(bool use) : FFormer(gUseOsEntropy.exchange(use)) {}
-
-TScopedOsEntropy::~TScopedOsEntropy() {
-  gUseOsEntropy.store(FFormer);
+template <>
+bool TScopedOsEntropy::Exchange(bool use) {
+  return gUseOsEntropy.exchange(use);
 }
 
 void TLbRandomGenerator::DeriveSeed() {

@@ -41,27 +41,9 @@ class TLbRandomGenerator {
   // 16 bytes per block; the unused rest of the last block of a call is discarded.
   void RandomBytes(void* buff, uint32_t len);
 
-  // Test seam: with false, DeriveSeed uses the register output alone (no bytes from
-  // the OS random source), so that a fixed clock gives a fixed stream. The program
-  // never calls this; the default is true. Tests use TScopedOsEntropy.
-  static void UseOsEntropyForTests(bool use);
-
  private:
   void DeriveSeed();
 
   int32_t RandCount = 0;
   TMD5Digest Seed{};
-};
-
-// While it lives, generators made use the OS random source or not as `use` says;
-// the former choice comes back when it ends, also when a test throws.
-class TScopedOsEntropy {
- public:
-  explicit TScopedOsEntropy(bool use);
-  ~TScopedOsEntropy();
-  TScopedOsEntropy(const TScopedOsEntropy&) = delete;
-  TScopedOsEntropy& operator=(const TScopedOsEntropy&) = delete;
-
- private:
-  bool FFormer;
 };

@@ -14,7 +14,7 @@
 namespace {
 
 [[noreturn]] void InvalidAsymmetricKey() {
-  throw Exception("Invalid Asymmetric Key");
+  throw Exception(TErrorKind::KeyFile, "Invalid Asymmetric Key");
 }
 
 constexpr uint8_t kIntegerTag = 0x02;
@@ -174,9 +174,9 @@ static int HeaderLength(int ContentLength) {
 
 void TLbAsymmetricKey::WriteIntegerElement(TWriteCursor& C, TLbBigInt& Number) {
   // The bytes as they stand (no trim), so a Size above the significant length is kept.
-  if (Number.IntBuf() == nullptr) throw Exception("Buffer not assigned");
+  if (Number.IntBuf() == nullptr) throw Exception(TErrorKind::Argument, "Buffer not assigned");
   const int s = Number.Size();
-  if (s == 0) throw Exception("No Number");
+  if (s == 0) throw Exception(TErrorKind::Argument, "No Number");
   const bool lead_zero = Number.IntBuf()[0] > 0x80;
   const int content_length = s + (lead_zero ? 1 : 0);
   if (C.Remaining < content_length) InvalidAsymmetricKey();

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "rsa/TestSeams.h"
+
 namespace {
 
 // Below this many blocks per thread, starting a thread costs more than it saves
@@ -18,10 +20,6 @@ constexpr size_t kMaxChunk = 16;
 std::atomic<unsigned> gBlockThreads{0};
 
 }  // namespace
-
-void SetBlockThreads(unsigned Count) {
-  gBlockThreads.store(Count, std::memory_order_relaxed);
-}
 
 unsigned BlockThreads() {
   return gBlockThreads.load(std::memory_order_relaxed);
@@ -39,12 +37,9 @@ unsigned BlockThreadCount(size_t Blocks) {
   return static_cast<unsigned>(std::max<size_t>(threads, 1));
 }
 
-TScopedBlockThreads::TScopedBlockThreads(unsigned Count) : FFormer(BlockThreads()) {
-  SetBlockThreads(Count);
-}
-
-TScopedBlockThreads::~TScopedBlockThreads() {
-  SetBlockThreads(FFormer);
+template <>
+unsigned TScopedBlockThreads::Exchange(unsigned count) {
+  return gBlockThreads.exchange(count, std::memory_order_relaxed);
 }
 
 TBlockFailure ForEachBlock(size_t Count, const std::function<void(size_t)>& Work) {

@@ -8,28 +8,14 @@
 #include <exception>
 #include <functional>
 
-// How many threads block work uses. 0 (the default): one per core, and a single thread
-// for inputs too small to gain from more. Any other count: exactly that many, at most
-// one per block (1 runs everything on the calling thread). For benchmarks and tests;
-// the program leaves it at 0. May be changed between calls, not during one.
-void SetBlockThreads(unsigned Count);
+// How many threads block work uses. 0 (the program's setting): one per core, and a
+// single thread for inputs too small to gain from more. Any other count: exactly that
+// many, at most one per block (1 runs everything on the calling thread). Benchmarks
+// and tests choose it with TScopedBlockThreads (rsa/TestSeams.h).
 unsigned BlockThreads();
 
 // The number of threads that work on `Blocks` blocks under the current setting.
 unsigned BlockThreadCount(size_t Blocks);
-
-// While it lives, SetBlockThreads(Count) holds; the former setting comes back when it
-// ends, also when a test throws.
-class TScopedBlockThreads {
- public:
-  explicit TScopedBlockThreads(unsigned Count);
-  ~TScopedBlockThreads();
-  TScopedBlockThreads(const TScopedBlockThreads&) = delete;
-  TScopedBlockThreads& operator=(const TScopedBlockThreads&) = delete;
-
- private:
-  unsigned FFormer;
-};
 
 // The first block, in block order, whose work failed.
 struct TBlockFailure {

@@ -46,7 +46,7 @@ uint32_t TransformBuffer(Op op, const void* InBuf, int32_t InBufSize, void* OutB
   TWipedOutStream out_stream;
   op(in_stream, out_stream);
   const TWipedString out = std::move(out_stream).str();
-  if (out.size() > OutBufSize) throw Exception("Output buffer too small");
+  if (out.size() > OutBufSize) throw Exception(TErrorKind::Argument, "Output buffer too small");
   if (!out.empty()) std::memcpy(OutBuf, out.data(), out.size());
   return static_cast<uint32_t>(out.size());
 }

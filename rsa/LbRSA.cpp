@@ -17,6 +17,7 @@
 #include "rsa/LbBlockThreads.h"
 #include "rsa/LbProc.h"
 #include "rsa/LbRSAPrimes.h"
+#include "rsa/TestSeams.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ int TLbRSAKey::EncodeKey(uint8_t* Buf, int Capacity) {
                                                    : content < 0x100 ? 3
                                                                      : 4) >
                                             Capacity)
-    throw Exception("Invalid Asymmetric Key");
+    throw Exception(TErrorKind::KeyFile, "Invalid Asymmetric Key");
   return WriteHeader(kSequenceTag, Buf, content);
 }
 
@@ -104,7 +105,7 @@ bool TLbRSAKey::DecodeKey(const uint8_t* Buf, int Count) {
   TReadCursor c{Buf, Count < 0 ? 0 : Count};
   const uint32_t tag = ReadTag(c);
   (void)ReadLength(c);  // the integers are read from the bytes that follow, whatever it says
-  if (tag != 16) throw Exception("Invalid RSA Key");
+  if (tag != 16) throw Exception(TErrorKind::KeyFile, "Invalid RSA Key");
   ReadIntegerElement(c, *FModulus);
   ReadIntegerElement(c, *FExponent);
   return c.Remaining == 0;
@@ -159,7 +160,8 @@ void MakeKeyPair(std::unique_ptr<TLbRSAKey>& PrivateKey, std::unique_ptr<TLbRSAK
 
 void PadBlock(TLbBigInt& Block) {
   const int capacity = Block.Int().IntBuf.dwLen;
-  if (capacity - Block.Size() < 11) throw Exception("RSA encoding error: too much data for block");
+  if (capacity - Block.Size() < 11)
+    throw Exception(TErrorKind::Argument, "RSA encoding error: too much data for block");
   Block.AppendByte(0x00);
   while (capacity - Block.Size() > 2)
     Block.AppendByte(static_cast<uint8_t>(1 + platform::RandomBelow(253)));
@@ -169,14 +171,14 @@ void PadBlock(TLbBigInt& Block) {
 
 void UnpadBlock(TLbBigInt& Block) {
   const int l = Block.Size();
-  if (l < 11) throw Exception("RSA decoding error: Block too small");
-  if (l > kMaxBlock) throw Exception("RSA decoding error: Block too large");
+  if (l < 11) throw Exception(TErrorKind::Crypto, "RSA decoding error: Block too small");
+  if (l > kMaxBlock) throw Exception(TErrorKind::Crypto, "RSA decoding error: Block too large");
   const uint8_t* bytes = Block.IntBuf();
   if (bytes[l - 1] != 0x01 && bytes[l - 1] != 0x02)
-    throw Exception("RSA decoding error: Invalid block type");
+    throw Exception(TErrorKind::Crypto, "RSA decoding error: Invalid block type");
   int z = l - 2;
   while (z >= 0 && bytes[z] != 0x00) --z;
-  if (z < 0) throw Exception("RSA decoding error: Invalid block format");
+  if (z < 0) throw Exception(TErrorKind::Crypto, "RSA decoding error: Invalid block format");
   platform::TWipedBuffer message(bytes, static_cast<size_t>(z));
   Block.CopyBuffer(message.data(), z);
 }
@@ -191,7 +193,7 @@ void ApplyKey(TLbBigInt& Block, const TLbRSAKey& Key, bool Pad) {
   TLbBigInt part(k);
   while (s > 0) {
     const int l = std::min(s, Key.Modulus().Size());
-    if (l <= 0) throw Exception("No Number");
+    if (l <= 0) throw Exception(TErrorKind::Argument, "No Number");
     part.CopyLen(c, l);
     part.PowerAndMod(Key.Exponent(), Key.Modulus());
     Block.Append(part);
@@ -210,7 +212,7 @@ int EncryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf,
   TLbBigInt block(cipher);
   block.CopyBuffer(InBuf, m);
   ApplyKey(block, Key, true);
-  if (block.Size() > cipher) throw Exception("OutBlock size too small");
+  if (block.Size() > cipher) throw Exception(TErrorKind::Argument, "OutBlock size too small");
   return block.ToBuffer(OutBuf, block.Size());
 }
 
@@ -230,7 +232,8 @@ int DecryptBlock(const TLbRSAKey& Key, const TLbRSAPrimes* Primes, const uint8_t
   } else {
     ApplyKey(block, Key, false);
   }
-  if (block.Size() > PlainBlockSize(Key.KeySize())) throw Exception("OutBlock size too small");
+  if (block.Size() > PlainBlockSize(Key.KeySize()))
+    throw Exception(TErrorKind::Argument, "OutBlock size too small");
   return block.ToBuffer(OutBuf, block.Size());
 }
 
@@ -309,7 +312,7 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
   if (!Encrypt) {
     // Cipher text comes in whole blocks; anything else is damaged or foreign data.
     if (InSize == 0 || InSize % static_cast<uint64_t>(cipher) != 0)
-      throw Exception("RSA decoding error: Block too small");
+      throw Exception(TErrorKind::Crypto, "RSA decoding error: Block too small");
     DecryptBlocks(InSize / static_cast<uint64_t>(cipher), Read, Write, Key, Partner);
     return;
   }
@@ -333,8 +336,9 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
 
 }  // namespace
 
-void SetDecryptBatchForTests(size_t Blocks) {
-  gDecryptBatch.store(Blocks == 0 ? kDecryptBatch : Blocks, std::memory_order_relaxed);
+template <>
+size_t TScopedDecryptBatch::Exchange(size_t blocks) {
+  return gDecryptBatch.exchange(blocks == 0 ? kDecryptBatch : blocks, std::memory_order_relaxed);
 }
 
 void TransformStream(std::istream& InStream, std::ostream& OutStream, const TLbRSAKey& Key,
@@ -447,7 +451,7 @@ void TLbRSA::GenerateKeyPair() {
     MakeKeyPair(FPrivateKey, FPublicKey, FKeySize, FPrimeTestIterations,
                 [this](bool& Abort) { RSACallback(Abort); });
   } catch (...) {
-    throw Exception("RSA key pair failure");
+    throw Exception(TErrorKind::Crypto, "RSA key pair failure");
   }
 }
 

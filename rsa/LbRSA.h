@@ -67,16 +67,13 @@ int DecryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf)
 // Encrypts (Encrypt true) or decrypts the rest of InStream, appending to OutStream.
 // Cipher input that is not a whole number of blocks, an empty one included, is
 // refused with "RSA decoding error: Block too small" before anything is decrypted.
-// Decrypting spreads the blocks over the cores (SetBlockThreads in LbBlockThreads.h);
+// Decrypting spreads the blocks over the cores (LbBlockThreads.h);
 // results and errors are those of one block after the other. Partner, when given, is
 // the other key of Key's pair: a longer cipher text is then decrypted modulo the two
 // primes of the modulus (LbRSAPrimes.h), with the same result; it plays no part in
 // encrypting.
 void TransformStream(std::istream& InStream, std::ostream& OutStream, const TLbRSAKey& Key,
                      bool Encrypt, const TLbRSAKey* Partner = nullptr);
-// Test seam: cipher blocks are read and decrypted this many at a time (4096 by
-// default; 0 restores that).
-void SetDecryptBatchForTests(size_t Blocks);
 // The same on byte strings.
 platform::TWipedBuffer TransformBytes(const uint8_t* In, size_t Count, const TLbRSAKey& Key,
                                       bool Encrypt, const TLbRSAKey* Partner = nullptr);

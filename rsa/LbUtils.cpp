@@ -7,6 +7,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/Hex.h"
 #include "rsa/LbProc.h"
 
 namespace {
@@ -33,13 +34,6 @@ class TAnsiEncoding final : public TEncoding {
   }
 };
 
-int HexDigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
-
 constexpr char kBase64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -54,7 +48,7 @@ constexpr std::array<int8_t, 0x7A - 0x2B + 1> MakeDecodeTable() {
 constexpr auto kDecodeTable = MakeDecodeTable();
 
 [[noreturn]] void InvalidBase64() {
-  throw Exception("Invalid Base64 Character");
+  throw Exception(TErrorKind::Format, "Invalid Base64 Character");
 }
 
 // Value of one armour character; -1 for "=".
@@ -121,7 +115,7 @@ bool HexTextToBytes(std::u16string_view Text, uint8_t* Buf, int Count) {
   // The next hexadecimal digit of Text, or -1 when none is left.
   auto next_digit = [&]() {
     while (pos < Text.size()) {
-      const int v = HexDigitValue(Text[pos++]);
+      const int v = platform::HexDigitValue(Text[pos++]);
       if (v >= 0) return v;
     }
     return -1;
@@ -137,15 +131,8 @@ bool HexTextToBytes(std::u16string_view Text, uint8_t* Buf, int Count) {
 }
 
 std::u16string BytesToHexText(const uint8_t* Buf, int Count) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string text;
-  if (Count <= 0) return text;
-  text.reserve(static_cast<size_t>(Count) * 2);
-  for (int i = 0; i < Count; ++i) {
-    text.push_back(kDigits[Buf[i] >> 4]);
-    text.push_back(kDigits[Buf[i] & 15]);
-  }
-  return text;
+  if (Count <= 0) return {};
+  return platform::ToHex<std::u16string>(Buf, static_cast<size_t>(Count));
 }
 
 std::string EncodeBase64(const uint8_t* Bytes, size_t Count) {

@@ -42,8 +42,8 @@ void TExIniFile::ReadList(std::u16string_view Section, std::u16string_view Item,
   const int32_t count =
       ReadInteger(Section, Name(Item, u".Count"), static_cast<int32_t>(List.size()));
   if (count > kMaxListCount) {
-    throw Exception(
-        platform::Format(u"リストの容量が範囲を超えています (%d)", {platform::IntToText(count)}));
+    throw Exception(TErrorKind::Format, platform::Format(u"リストの容量が範囲を超えています (%d)",
+                                                         {platform::IntToText(count)}));
   }
   TStringList result;
   for (int32_t i = 0; i < count; ++i) {

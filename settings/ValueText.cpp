@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Exception.h"
+#include "platform/Hex.h"
 #include "platform/Strings.h"
 
 namespace settings {
@@ -15,13 +16,6 @@ namespace {
 constexpr int64_t kMsPerDay = 86400000;
 constexpr int64_t kMinDay = -693593;  // 0001/01/01
 constexpr int64_t kMaxDay = 2958465;  // 9999/12/31
-
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
 
 bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
@@ -195,7 +189,8 @@ bool TryTextToInt(std::u16string_view text, int32_t& value) {
   uint64_t magnitude = 0;
   const uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
   for (; i < text.size(); ++i) {
-    const int digit = hex ? HexDigit(text[i]) : (IsDigit(text[i]) ? text[i] - u'0' : -1);
+    const int digit =
+        hex ? platform::HexDigitValue(text[i]) : (IsDigit(text[i]) ? text[i] - u'0' : -1);
     if (digit < 0) return false;
     magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
     if (magnitude > limit) return false;
@@ -207,10 +202,9 @@ bool TryTextToInt(std::u16string_view text, int32_t& value) {
 }
 
 std::u16string HexText(int32_t value) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   const auto bits = static_cast<uint32_t>(value);
   std::u16string out = u"0x";
-  for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(bits >> shift) & 0xF];
+  for (int shift = 28; shift >= 0; shift -= 4) out += platform::HexDigit(bits >> shift);
   return out;
 }
 
@@ -365,21 +359,14 @@ bool TryTextToFloat(std::u16string_view text, double& value) {
 }
 
 std::u16string BytesToHex(const uint8_t* bytes, size_t size) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string out;
-  out.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 0xF];
-  }
-  return out;
+  return platform::ToHex<std::u16string>(bytes, size);
 }
 
 std::vector<uint8_t> HexToBytes(std::u16string_view text) {
   std::vector<uint8_t> bytes(text.size() / 2, 0);
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const int hi = HexDigit(text[2 * i]);
-    const int lo = HexDigit(text[2 * i + 1]);
+    const int hi = platform::HexDigitValue(text[2 * i]);
+    const int lo = platform::HexDigitValue(text[2 * i + 1]);
     if (hi < 0 || lo < 0) break;
     bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
   }

@@ -2,11 +2,13 @@
 #include <locale.h>
 
 #include <cerrno>
-#include <stdexcept>
 #include <string>
 
 #include "platform/CodePage.h"
+#include "platform/Exception.h"
 #include "platform/Native.h"
+#include "platform/Strings.h"
+#include "platform/SysError.h"
 
 namespace platform {
 
@@ -17,7 +19,11 @@ namespace {
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+      const int err = errno;
+      throw Exception(TErrorKind::Internal, u"iconv_open (" + FromUtf8(from) + u" -> " +
+                                                FromUtf8(to) + u"): " + SysErrorMessage(err));
+    }
   }
   ~Converter() { ::iconv_close(cd_); }
   Converter(const Converter&) = delete;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/Hex.h"
 #include "platform/OsRandom.h"
 #include "platform/Strings.h"
 #include "platform/SysError.h"
@@ -26,9 +27,9 @@ int Injected(FileStep step) {
 std::string TempName(const std::string& target, const char* suffix) {
   uint8_t r[6];
   OsRandomBytes(r, sizeof r);
-  char part[16];
-  std::snprintf(part, sizeof part, ".%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
-  return target + part + suffix;
+  std::string name = target + ".";
+  AppendHex(name, r, sizeof r, HexCase::Lower);
+  return name + suffix;
 }
 
 std::string ParentOf(const std::string& path) {

@@ -3,7 +3,9 @@
 #include <sys/random.h>
 
 #include <cerrno>
-#include <stdexcept>
+
+#include "platform/Exception.h"
+#include "platform/SysError.h"
 
 namespace platform {
 
@@ -13,7 +15,7 @@ void OsRandomBytes(void* buffer, size_t size) {
     const ssize_t n = ::getrandom(p, size, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw std::runtime_error("getrandom failed");
+      throw Exception(TErrorKind::Internal, u"getrandom: " + SysErrorMessage(errno));
     }
     p += n;
     size -= static_cast<size_t>(n);

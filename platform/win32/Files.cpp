@@ -1,9 +1,9 @@
 #include "platform/Files.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "platform/Hex.h"
 #include "platform/OsRandom.h"
 #include "platform/Strings.h"
 #include "platform/SysError.h"
@@ -30,10 +30,8 @@ int LastError() {
 std::wstring TempName(const std::wstring& target, const char* suffix) {
   uint8_t r[6];
   OsRandomBytes(r, sizeof r);
-  char part[16];
-  std::snprintf(part, sizeof part, ".%02x%02x%02x%02x%02x%02x", r[0], r[1], r[2], r[3], r[4], r[5]);
-  std::wstring name = target;
-  for (const char* p = part; *p; ++p) name.push_back(static_cast<wchar_t>(*p));
+  std::wstring name = target + L".";
+  AppendHex(name, r, sizeof r, HexCase::Lower);
   for (const char* p = suffix; *p; ++p) name.push_back(static_cast<wchar_t>(*p));
   return name;
 }

@@ -1,7 +1,6 @@
 #include "platform/OsRandom.h"
 
-#include <stdexcept>
-
+#include "platform/Exception.h"
 #include "platform/win32/Windows.h"
 // After <windows.h>, which it needs.
 #include <bcrypt.h>
@@ -13,7 +12,7 @@ void OsRandomBytes(void* buffer, size_t size) {
   while (size > 0) {
     const ULONG n = size > 0x10000000 ? 0x10000000 : static_cast<ULONG>(size);
     if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, p, n, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-      throw std::runtime_error("BCryptGenRandom failed");
+      throw Exception(TErrorKind::Internal, "BCryptGenRandom failed");
     }
     p += n;
     size -= n;

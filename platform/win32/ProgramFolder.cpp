@@ -30,7 +30,7 @@ std::u16string UserConfigFolder() {
   const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path);
   if (FAILED(hr)) {
     ::CoTaskMemFree(path);
-    throw Exception(SysErrorMessage(HRESULT_CODE(hr)));
+    throw Exception(TErrorKind::InOut, SysErrorMessage(HRESULT_CODE(hr)));
   }
   std::u16string folder = win32::FromWide(path);
   ::CoTaskMemFree(path);
@@ -40,7 +40,8 @@ std::u16string UserConfigFolder() {
 std::u16string SystemConfigFolder() {
   wchar_t buf[MAX_PATH + 1];
   const UINT n = ::GetWindowsDirectoryW(buf, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) throw Exception(SysErrorMessage(static_cast<int>(::GetLastError())));
+  if (n == 0 || n > MAX_PATH)
+    throw Exception(TErrorKind::InOut, SysErrorMessage(static_cast<int>(::GetLastError())));
   return WithPathDelimiter(win32::FromWide(std::wstring_view(buf, n)));
 }
 

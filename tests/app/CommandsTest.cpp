@@ -55,7 +55,7 @@ TEST_F(WindowTest, AddEditDeleteAndTheViews) {
   f.TitleEdit->setText(QStringLiteral("Alpha2"));
   f.PassEdit->setText(QStringLiteral("new"));
   f.EditBtn->click();
-  EXPECT_EQ(f.Core()->IDRec.GetEntry(0).Pass, u"new");
+  EXPECT_EQ(f.Core()->IDRec().GetEntry(0).Pass, u"new");
   EXPECT_EQ(f.ListBox1->item(0)->text(), QStringLiteral("Alpha"));
   EXPECT_EQ(f.PassView->text(), QStringLiteral("pa55"));
   EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("Alpha2"));
@@ -75,7 +75,7 @@ TEST_F(WindowTest, AddEditDeleteAndTheViews) {
   f.EditBtn->click();
   EXPECT_EQ(Messages, (std::vector<QString>{kOutOfRange, kOutOfRange}));
   EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("kept"));
-  EXPECT_EQ(f.Core()->IDRec.EntryCount(), 2);
+  EXPECT_EQ(f.Core()->IDRec().EntryCount(), 2);
   // Add appends, empties the edits and leaves the selection.
   UserSelect(1);
   f.TitleEdit->setText(QStringLiteral("Delta"));
@@ -217,7 +217,7 @@ TEST_F(WindowTest, ListAndBookNeverDisagree) {
       default:
         break;
     }
-    ASSERT_EQ(f.ListBox1->count(), f.Core()->IDRec.EntryCount()) << "step " << step;
+    ASSERT_EQ(f.ListBox1->count(), f.Core()->IDRec().EntryCount()) << "step " << step;
     ASSERT_EQ(ListTexts(), shadow) << "step " << step;
   }
 }
@@ -314,7 +314,7 @@ TEST_F(WindowTest, ThePassEditsMenuMakesAPasswordAndSavesNothing) {
   f.TitleEdit->setText(QStringLiteral("New"));
   const QString made = f.PassEdit->text();
   f.AddBtn->click();
-  EXPECT_EQ(QStringFromU16(f.Core()->IDRec.GetEntry(3).Pass), made);
+  EXPECT_EQ(QStringFromU16(f.Core()->IDRec().GetEntry(3).Pass), made);
   EXPECT_EQ(ReadFile(vault), before);
   EXPECT_TRUE(Messages.empty());
 }

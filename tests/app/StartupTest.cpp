@@ -236,7 +236,7 @@ TEST_F(WindowTest, ErrorBoxesOpenOverTheWindow) {
 
 TEST_F(WindowTest, AStartUpWorkerThatCannotMakeTheBookIsAnErrorNotAnEnd) {
   const toolkit::seams::TStartupCoreSeam noBook(
-      []() -> std::unique_ptr<TAccountCore> { throw Exception(std::string_view("no book")); });
+      []() -> std::unique_ptr<TAccountCore> { throw Exception(TErrorKind::Internal, "no book"); });
   TForm1& f = Start(true);
   EXPECT_EQ(Messages, std::vector<QString>{QStringLiteral("no book")});
   ASSERT_NE(f.Core(), nullptr);

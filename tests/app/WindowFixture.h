@@ -15,13 +15,14 @@
 #include <optional>
 #include <vector>
 
+#include "app/TestSeams.h"
 #include "app/Toolkit.h"
-#include "app/ToolkitSeams.h"
 #include "app/Unit1.h"
 #include "core/AccountCore.h"
 #include "platform/Files.h"
 #include "platform/ProgramFolder.h"
 #include "rsa/LbRSA.h"
+#include "support/TestSeams.h"
 
 namespace windowtest {
 
@@ -64,7 +65,7 @@ class WindowTest : public ::testing::Test {
     Folder = FDir.path() + QLatin1Char('/');
     QFile::copy(gKeyFolder + QStringLiteral("TOVEK.Pub"), Folder + QStringLiteral("TOVEK.Pub"));
     QFile::copy(gKeyFolder + QStringLiteral("TOVEK.Pri"), Folder + QStringLiteral("TOVEK.Pri"));
-    platform::SetProgramFolderForTests(U16FromQString(Folder));
+    FProgramFolder.emplace(U16FromQString(Folder));
     const QString exe = QStringFromU16(platform::ExecutablePath());
     IniPath = Folder + QFileInfo(exe).completeBaseName() + QStringLiteral(".ini");
   }
@@ -75,7 +76,7 @@ class WindowTest : public ::testing::Test {
       Form->close();
       Form.reset();
     }
-    platform::SetProgramFolderForTests({});
+    FProgramFolder.reset();
   }
 
   // The vault holds `entries` and nothing else, written under the folder's key pair
@@ -84,15 +85,15 @@ class WindowTest : public ::testing::Test {
     TAccountCore core(U16FromQString(Folder));
     core.LoadKeys(TKeyMode::LoadOnly);
     core.OpenBook();
-    core.IDRec.ClearBook();
-    for (const TIDRec& e : entries) core.IDRec.AddEntry(e);
+    core.IDRec().ClearBook();
+    for (const TIDRec& e : entries) core.IDRec().AddEntry(e);
     core.SaveVault(TSaveMode::Overwrite);
   }
   std::vector<TIDRec> VaultEntries() {
     TAccountCore core(U16FromQString(Folder));
     core.LoadKeys(TKeyMode::LoadOnly);
     core.OpenBook();
-    return core.IDRec.Entries();
+    return core.IDRec().Entries();
   }
   QStringList VaultTitles() {
     QStringList titles;
@@ -134,7 +135,7 @@ class WindowTest : public ::testing::Test {
   }
   QStringList BookTitles() const {
     QStringList titles;
-    for (const TIDRec& e : Form->Core()->IDRec.Entries()) titles << QStringFromU16(e.Title);
+    for (const TIDRec& e : Form->Core()->IDRec().Entries()) titles << QStringFromU16(e.Title);
     return titles;
   }
   QPoint ItemCenter(int i) const {
@@ -143,6 +144,7 @@ class WindowTest : public ::testing::Test {
 
   QTemporaryDir FDir;
   QString Folder;
+  std::optional<platform::TScopedProgramFolder> FProgramFolder;
   QString IniPath;
   std::unique_ptr<TForm1> Form;
   // What the boxes, dialogs and the URL handler were asked, and what they answer.

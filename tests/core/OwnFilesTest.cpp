@@ -17,6 +17,8 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/SysError.h"
+#include "support/ErrorKind.h"
+#include "support/TestSeams.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ TEST(OwnFiles, VaultThatIsNoFile) {
       EXPECT_TRUE(Has(e.Message(), reason)) << e.what();
     }
     for (const TSaveMode mode : {TSaveMode::CheckDisk, TSaveMode::Overwrite}) {
-      EXPECT_THROW(core.SaveVault(mode), Exception);
+      EXPECT_THROW_KIND(core.SaveVault(mode), TErrorKind::InOut);
     }
     fs::remove(dir / "in.csv");
     fs::remove(dir / "TOVEK.lock");
@@ -142,30 +144,30 @@ TEST(OwnFiles, KeyFileThatIsNoFile) {
 TEST(OwnFiles, VaultBehindALink) {
   Folder f;
   TempDir synced;
-  f.core->IDRec.AddEntry(All(u"first"));
+  f.core->IDRec().AddEntry(All(u"first"));
   f.core->SaveVault();
   fs::rename(f.Vault(), synced / "TOVEK.dic");
   fs::create_symlink(synced / "TOVEK.dic", f.Vault());
   auto book = f.Reopen();
-  EXPECT_EQ(book->IDRec.Entries(), f.core->IDRec.Entries());
-  book->IDRec.AddEntry(All(u"second"));
+  EXPECT_EQ(book->IDRec().Entries(), f.core->IDRec().Entries());
+  book->IDRec().AddEntry(All(u"second"));
   book->SaveVault();
   EXPECT_TRUE(fs::is_symlink(f.Vault()));
   EXPECT_EQ(fs::read_symlink(f.Vault()), synced / "TOVEK.dic");
   EXPECT_EQ(Snapshot(synced).size(), 1u);  // no temporary file left beside it
   EXPECT_EQ(OwnerOnlyProblem(synced / "TOVEK.dic"), "");
-  EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 2);
+  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 2);
   // Key files are read through links as well.
   fs::rename(f.dir / "TOVEK.Pri", synced / "TOVEK.Pri");
   fs::create_symlink(synced / "TOVEK.Pri", f.dir / "TOVEK.Pri");
-  EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 2);
+  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 2);
 }
 
 #endif
 
 TEST(OwnFiles, FilesAboveTheLimitAreRefusedBeforeReading) {
   Folder f;
-  f.core->IDRec.AddEntry(All(u"kept"));
+  f.core->IDRec().AddEntry(All(u"kept"));
   f.core->SaveVault();
   const std::string vault = ReadFile(f.Vault());
   // A CSV file of one byte more than the limit (sparse: nothing is read).
@@ -200,7 +202,8 @@ TEST(OwnFiles, FilesAboveTheLimitAreRefusedBeforeReading) {
   // 53 bytes of text take a 64-byte block, 85 1/3 characters of Base64: this book
   // needs just over the limit.
   const int entries = static_cast<int>(kVaultSizeLimit * 3 / 4 / 64 * 53 / (field.size() + 7)) + 1;
-  for (int i = 0; i < entries; ++i) f.core->IDRec.AddEntry(TIDRec{field, u"", u"", u"", u"", u""});
+  for (int i = 0; i < entries; ++i)
+    f.core->IDRec().AddEntry(TIDRec{field, u"", u"", u"", u"", u""});
   try {
     f.core->SaveVault();
     ADD_FAILURE();
@@ -209,11 +212,11 @@ TEST(OwnFiles, FilesAboveTheLimitAreRefusedBeforeReading) {
   }
   EXPECT_EQ(ReadFile(f.Vault()), vault);
   // Without the first entry and one of the large ones it fits.
-  f.core->IDRec.DeleteEntry(0);
-  f.core->IDRec.DeleteEntry(0);
-  EXPECT_LE(
-      VaultFileSize(platform::UnicodeToAnsi(AnsiVaultText(f.core->IDRec)).size(), f.core->LbRSA1()),
-      kVaultSizeLimit);
+  f.core->IDRec().DeleteEntry(0);
+  f.core->IDRec().DeleteEntry(0);
+  EXPECT_LE(VaultFileSize(platform::UnicodeToAnsi(AnsiVaultText(f.core->IDRec())).size(),
+                          f.core->LbRSA1()),
+            kVaultSizeLimit);
 }
 
 TEST(OwnFiles, CsvThatIsNoFile) {
@@ -255,7 +258,7 @@ TEST(OwnFiles, CsvLineWithNulIsRefusedWithItsLineNumber) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
     Folder f;
-    f.core->IDRec.AddEntry(All(u"saved"));
+    f.core->IDRec().AddEntry(All(u"saved"));
     f.core->SaveVault();
     const std::string vault = ReadFile(f.Vault());
     WriteFile(f.dir / "in.csv", k.bytes);
@@ -267,8 +270,8 @@ TEST(OwnFiles, CsvLineWithNulIsRefusedWithItsLineNumber) {
                 u"CSV ファイル \"" + U(f.dir / "in.csv") + u"\" の " + platform::IntToText(k.line) +
                     u" 行目に NUL 文字 (U+0000) があります。インポートしませんでした。");
     }
-    EXPECT_EQ(f.core->IDRec.EntryCount(), 0);
-    EXPECT_EQ(f.core->Smemo.Count(), 0);
+    EXPECT_EQ(f.core->IDRec().EntryCount(), 0);
+    EXPECT_EQ(f.core->Smemo().Count(), 0);
     EXPECT_EQ(ReadFile(f.Vault()), vault);
   }
 }
@@ -276,7 +279,7 @@ TEST(OwnFiles, CsvLineWithNulIsRefusedWithItsLineNumber) {
 // Every failing file step names its file, the way the export names it.
 TEST(OwnFiles, FileErrorsNameTheFile) {
   Folder f;
-  f.core->IDRec.AddEntry(All(u"x"));
+  f.core->IDRec().AddEntry(All(u"x"));
 #ifdef _WIN32
   for (const int err :
        {platform::kErrorAccessDenied, platform::kErrorIo, platform::kErrorDiskFull}) {
@@ -319,7 +322,7 @@ TEST(OwnFiles, FileErrorsNameTheFile) {
 // An export never replaces the program's own files, whatever the way it names them.
 TEST(OwnFiles, ExportRefusesTheProgramsOwnFiles) {
   Folder f;
-  f.core->IDRec.AddEntry(All(u"secret"));
+  f.core->IDRec().AddEntry(All(u"secret"));
   f.core->SaveVault();
   TempDir other;
   fs::create_hard_link(f.dir / "TOVEK.Pub", other / "hard-link-to-key");
@@ -357,7 +360,7 @@ TEST(OwnFiles, ExportRefusesTheProgramsOwnFiles) {
     }
   }
   EXPECT_EQ(Snapshot(f.dir), before);
-  EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 1);
+  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 1);
   // Any other file is fine, also in the program folder.
   f.core->ExportCsv(U(f.dir / "book.csv"));
   EXPECT_EQ(ReadFile(f.dir / "book.csv"),

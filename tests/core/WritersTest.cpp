@@ -18,6 +18,7 @@
 #include "platform/Exception.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
+#include "support/TestSeams.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool KilledAt(platform::FileStep step, int nth, const std::function<void()>& wor
   const pid_t child = ::fork();
   if (child == 0) {
     int seen = 0;
-    platform::SetFileFaultHook([&](platform::FileStep s) {
+    const platform::TScopedFileFaultHook killer([&](platform::FileStep s) {
       if (s == step && ++seen == nth) ::kill(::getpid(), SIGKILL);
       return 0;
     });
@@ -62,16 +63,16 @@ bool KilledAt(platform::FileStep step, int nth, const std::function<void()>& wor
 
 TEST(ChangedOnDisk, AnotherProgramsSaveIsNeverOverwrittenUnasked) {
   Folder f;
-  f.core->IDRec.AddEntry(All(u"first"));
+  f.core->IDRec().AddEntry(All(u"first"));
   f.core->SaveVault();
   EXPECT_FALSE(f.core->VaultChangedOnDisk());
 
   auto other = f.Reopen();
-  other->IDRec.AddEntry(All(u"other's"));
+  other->IDRec().AddEntry(All(u"other's"));
   other->SaveVault();
   const std::string theirs = ReadFile(f.Vault());
 
-  f.core->IDRec.AddEntry(All(u"mine"));
+  f.core->IDRec().AddEntry(All(u"mine"));
   EXPECT_TRUE(f.core->VaultChangedOnDisk());
   try {
     f.core->SaveVault();
@@ -84,24 +85,24 @@ TEST(ChangedOnDisk, AnotherProgramsSaveIsNeverOverwrittenUnasked) {
 
   // Reload: the book of the file; the change made here is gone.
   auto reloaded = f.Reopen();
-  reloaded->IDRec.AddEntry(All(u"dropped"));
+  reloaded->IDRec().AddEntry(All(u"dropped"));
   reloaded->ReloadBook();
-  EXPECT_EQ(reloaded->IDRec.Entries(), other->IDRec.Entries());
+  EXPECT_EQ(reloaded->IDRec().Entries(), other->IDRec().Entries());
   EXPECT_FALSE(reloaded->Modified());
 
   // Overwrite: this book replaces it, and the other program is the one told next.
   f.core->SaveVault(TSaveMode::Overwrite);
-  EXPECT_EQ(f.Reopen()->IDRec.Entries(), f.core->IDRec.Entries());
+  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
   EXPECT_FALSE(f.core->VaultChangedOnDisk());
   EXPECT_TRUE(other->VaultChangedOnDisk());
   EXPECT_THROW(other->SaveVault(), EVaultChanged);
   // An import saves the same way: the imported book stays, unsaved, when refused.
   WriteFile(f.dir / "in.csv", "a,b,c,d,e,f\r\n");
   EXPECT_THROW(other->ImportCsv(U(f.dir / "in.csv")), EVaultChanged);
-  EXPECT_EQ(other->IDRec.EntryCount(), 1);
+  EXPECT_EQ(other->IDRec().EntryCount(), 1);
   EXPECT_TRUE(other->BookComplete());
   EXPECT_TRUE(other->Modified());
-  EXPECT_EQ(f.Reopen()->IDRec.Entries(), f.core->IDRec.Entries());
+  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
 }
 
 TEST(ChangedOnDisk, WhatCountsAsAChange) {
@@ -137,7 +138,7 @@ TEST(ChangedOnDisk, WhatCountsAsAChange) {
   };
   // The bytes of a vault saved elsewhere with the same keys.
   Folder source;
-  source.core->IDRec.AddEntry(All(u"elsewhere"));
+  source.core->IDRec().AddEntry(All(u"elsewhere"));
   source.core->SaveVault();
   const std::string elsewhere = ReadFile(source.Vault());
   for (const Case& k : cases) {
@@ -166,13 +167,13 @@ TEST(ChangedOnDisk, WhatCountsAsAChange) {
 
 TEST(WriterLock, ASecondWriterWaitsThenGivesUpWhileReadingGoesOn) {
   Folder f;
-  f.core->IDRec.AddEntry(All(u"saved"));
+  f.core->IDRec().AddEntry(All(u"saved"));
   f.core->SaveVault();
   const std::string vault = ReadFile(f.Vault());
   platform::TFileLock held;  // another writer at work
   ASSERT_EQ(held.TryLock(U(f.dir / "TOVEK.lock")), 0);
 
-  f.core->IDRec.AddEntry(All(u"waiting"));
+  f.core->IDRec().AddEntry(All(u"waiting"));
   f.core->SetLockWait(300ms);
   const auto start = std::chrono::steady_clock::now();
   try {
@@ -186,13 +187,13 @@ TEST(WriterLock, ASecondWriterWaitsThenGivesUpWhileReadingGoesOn) {
   EXPECT_TRUE(f.core->Modified());
   // Reading never waits for the lock.
   auto reader = f.Reopen();
-  EXPECT_EQ(reader->IDRec.EntryCount(), 1);
+  EXPECT_EQ(reader->IDRec().EntryCount(), 1);
   reader->ReloadBook();
   EXPECT_FALSE(reader->VaultChangedOnDisk());
   // Once the other writer is done, the save goes through.
   held.Unlock();
   f.core->SaveVault();
-  EXPECT_EQ(f.Reopen()->IDRec.EntryCount(), 2);
+  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 2);
 }
 
 // ---- Nothing left behind ----------------------------------------------------------------
@@ -262,16 +263,16 @@ TEST(Leftovers, ASaveKilledAtAnyStepLeavesTheFormerVaultAndNothingAfterTheNextSt
                           platform::FileStep::Flush, platform::FileStep::Rename}) {
     SCOPED_TRACE(static_cast<int>(step));
     Folder f;
-    f.core->IDRec.AddEntry(All(u"former"));
+    f.core->IDRec().AddEntry(All(u"former"));
     f.core->SaveVault();
     const std::string former = ReadFile(f.Vault());
     EXPECT_TRUE(KilledAt(step, 1, [&] {
-      f.core->IDRec.AddEntry(All(u"lost"));
+      f.core->IDRec().AddEntry(All(u"lost"));
       f.core->SaveVault();
     }));
     EXPECT_EQ(ReadFile(f.Vault()), former);
     auto next = f.Reopen();
-    EXPECT_EQ(next->IDRec.EntryCount(), 1);
+    EXPECT_EQ(next->IDRec().EntryCount(), 1);
     EXPECT_EQ(Names(f.dir.path()),
               (std::set<std::string>{"TOVEK.dic", "TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
   }
@@ -299,11 +300,11 @@ TEST(KeyPair, KilledBetweenTheTwoKeyFilesTheNextStartFinishesIt) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
   EXPECT_EQ(ReadFile(dir / "TOVEK.Pub"), pub);
   EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pri"), "");
-  next.IDRec.AddEntry(All(u"x"));
+  next.IDRec().AddEntry(All(u"x"));
   next.SaveVault();
   TAccountCore third(dir.Folder());
   third.StartUp({}, TKeyMode::LoadOnly);
-  EXPECT_EQ(third.IDRec.EntryCount(), 1);
+  EXPECT_EQ(third.IDRec().EntryCount(), 1);
 
   // Killed before either was placed: nothing usable was made, the next start removes
   // the temporary files and makes a pair.

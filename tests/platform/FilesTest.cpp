@@ -8,6 +8,7 @@
 #include "platform/NewFile.h"
 #include "platform/Strings.h"
 #include "platform/SysError.h"
+#include "support/TestSeams.h"
 #include "support/TestSystem.h"
 
 namespace {

@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/Hex.h"
 #include "random/LbCipher.h"
 
 namespace {
 
 std::string Hex(const TMD5Digest& d) {
-  static const char* digits = "0123456789abcdef";
-  std::string s;
-  for (uint8_t b : d) {
-    s += digits[b >> 4];
-    s += digits[b & 15];
-  }
-  return s;
+  return platform::ToHex<std::string>(d.data(), d.size(), platform::HexCase::Lower);
 }
 
 std::vector<uint8_t> RandomMessage(std::mt19937& rng, size_t size) {

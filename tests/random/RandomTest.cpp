@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "random/LbCipher.h"
 #include "random/LbRandom.h"
+#include "support/TestSeams.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/SysError.h"
 #include "rsa/RsaTestSupport.h"
+#include "support/TestSeams.h"
 #include "support/TestSystem.h"
 
 using namespace rsatest;

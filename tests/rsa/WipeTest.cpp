@@ -15,6 +15,7 @@
 #include "random/LbRandom.h"
 #include "rsa/LbBlockThreads.h"
 #include "support/HeapWatch.h"
+#include "support/TestSeams.h"
 #include "support/TestSystem.h"
 #if TOVEK_ORACLES
 #include "rsa/oracle/GmpPair.h"

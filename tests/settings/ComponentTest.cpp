@@ -13,6 +13,7 @@
 #include "platform/SysError.h"
 #include "settings/MemIniFile.h"
 #include "support/HeapWatch.h"
+#include "support/TestSeams.h"
 
 namespace settings_test {
 namespace {

@@ -1,6 +1,7 @@
 // Compound values: hexadecimal numbers and colours, lists, fonts, window position,
 // size and placement.
 #include "IniFixture.h"
+#include "support/ErrorKind.h"
 
 namespace settings_test {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(IniTest, ListCountBeyondReasonIsAnError) {
   Put("[l]\nL.Count=2147483647\n");
   auto ini = Open();
   TStringList list{u"a"};
-  EXPECT_THROW(ini->ReadList(u"l", u"L", list), Exception);
+  EXPECT_THROW_KIND(ini->ReadList(u"l", u"L", list), TErrorKind::Format);
   EXPECT_EQ(list, TStringList{u"a"});
 }
 

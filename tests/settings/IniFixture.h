@@ -16,6 +16,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Strings.h"
 #include "settings/ExIniFile.h"
+#include "support/TestSeams.h"
 #include "support/TestSystem.h"
 
 namespace settings_test {

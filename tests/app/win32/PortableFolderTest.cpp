@@ -24,7 +24,7 @@
 #include "app/SecretClipboard.h"
 #include "app/StartupLoad.h"
 #include "app/Toolkit.h"
-#include "app/ToolkitSeams.h"
+#include "app/TestSeams.h"
 #include "app/Translations.h"
 #include "app/Unit1.h"
 #include "platform/ProgramFolder.h"

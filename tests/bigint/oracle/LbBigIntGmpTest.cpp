@@ -12,6 +12,7 @@
 #include "bigint/LbBigInt.h"
 #include "bigint/LbMontgomery.h"
 #include "platform/Exception.h"
+#include "support/TestSeams.h"
 
 namespace {
 

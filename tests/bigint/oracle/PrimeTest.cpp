@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "random/LbRandom.h"
 #include "support/HeapWatch.h"
+#include "support/TestSeams.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "rsa/LbBlockThreads.h"
 #include "rsa/oracle/GmpPair.h"
+#include "support/TestSeams.h"
 
 using namespace rsatest;
 
@@ -69,12 +70,6 @@ Outcome DecryptStream(const Bytes& c, const TLbRSAKey& key, const TLbRSAKey* par
 constexpr unsigned kThreads[] = {2, 3, 4, 7};
 constexpr size_t kBatches[] = {0, 5};
 
-class BatchSize {
- public:
-  explicit BatchSize(size_t blocks) { SetDecryptBatchForTests(blocks); }
-  ~BatchSize() { SetDecryptBatchForTests(0); }
-};
-
 }  // namespace
 
 TEST(BlockThreads, ThreadCountFollowsTheSetting) {
@@ -123,7 +118,7 @@ TEST(BlockThreads, ForEachBlockReportsTheFirstFailure) {
       std::vector<std::atomic<int>> runs(c.count);
       const TBlockFailure f = ForEachBlock(c.count, [&](size_t i) {
         runs[i].fetch_add(1);
-        if (c.failing.count(i)) throw Exception("block " + std::to_string(i));
+        if (c.failing.count(i)) throw Exception(TErrorKind::Crypto, "block " + std::to_string(i));
       });
       const size_t first = c.failing.empty() ? c.count : *c.failing.begin();
       EXPECT_EQ(f.Index, first);
@@ -151,7 +146,7 @@ TEST(BlockThreads, EarlierFailureWinsWhenItComesLater) {
     const TBlockFailure f = ForEachBlock(64, [&](size_t i) {
       if (i == 40) {
         laterFailed = true;
-        throw Exception("block 40");
+        throw Exception(TErrorKind::Crypto, "block 40");
       }
       if (i == 2) {
         // Block 40 is on another thread; give its failure time to be recorded.
@@ -159,7 +154,7 @@ TEST(BlockThreads, EarlierFailureWinsWhenItComesLater) {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        throw Exception("block 2");
+        throw Exception(TErrorKind::Crypto, "block 2");
       }
     });
     EXPECT_EQ(f.Index, 2u);
@@ -171,7 +166,7 @@ TEST(BlockThreads, SameTextAsOneThread) {
   // Plain sizes giving 1, 2, 3, 4, 7, 8 and many blocks, the last one short or full.
   const size_t sizes[] = {0, 1, 53, 60, 106, 159, 200, 371, 424, 53 * 23 - 1, 53 * 41};
   for (const size_t batch : kBatches) {
-    const BatchSize batching(batch);
+    const TScopedDecryptBatch batching(batch);
     for (const size_t n : sizes) {
       const Bytes m = Message(n);
       const Bytes c = Encrypt(m);
@@ -208,7 +203,7 @@ TEST(BlockThreads, ShortBlockInsideIsWrittenWhole) {
               expected.begin() + static_cast<ptrdiff_t>(block * 53 + 53), 0);
   }
   for (const size_t batch : kBatches) {
-    const BatchSize batching(batch);
+    const TScopedDecryptBatch batching(batch);
     for (const unsigned threads : {1u, 2u, 3u, 4u, 7u}) {
       SCOPED_TRACE(::testing::Message() << threads << " threads, batch " << batch);
       const TScopedBlockThreads forced(threads);
@@ -235,7 +230,7 @@ TEST(BlockThreads, FirstBadBlockIsReported) {
   const Bytes m = Message(53 * 40);
   const Bytes good = Encrypt(m);
   for (const size_t batch : kBatches) {
-    const BatchSize batching(batch);
+    const TScopedDecryptBatch batching(batch);
     for (const Case& k : cases) {
       Bytes c = good;
       for (const auto& [block, message] : k.bad) {
@@ -331,7 +326,7 @@ TEST(BlockThreads, ReadFailureAfterTheBlocksBeforeIt) {
   const Outcome badOutcome{Bytes(m.begin(), m.begin() + 53 * 4),
                            "RSA decoding error: Invalid block type"};
   for (const size_t batch : kBatches) {
-    const BatchSize batching(batch);
+    const TScopedDecryptBatch batching(batch);
     for (const unsigned threads : kThreads) {
       SCOPED_TRACE(::testing::Message() << threads << " threads, batch " << batch);
       const TScopedBlockThreads forced(threads);
