@@ -16,6 +16,14 @@ std::u16string Name(std::u16string_view item, std::u16string_view suffix) {
   return std::u16string(item) + std::u16string(suffix);
 }
 
+// One character followed by a text (appended, not "literal + temporary", which GCC 12
+// misreads as an overlapping copy at -O3).
+std::u16string Prefixed(char16_t first, std::u16string_view rest) {
+  std::u16string out(1, first);
+  out += rest;
+  return out;
+}
+
 // A count above this cannot be a list anyone stored; reading it would only exhaust
 // memory.
 constexpr int32_t kMaxListCount = 1 << 20;
@@ -25,7 +33,8 @@ constexpr int32_t kMaxListCount = 1 << 20;
 int32_t TExIniFile::ReadHex(std::u16string_view Section, std::u16string_view Item,
                             int32_t Default) const {
   const std::u16string text = ReadFenced(Section, Item, fcNone, HexText(Default));
-  const std::u16string number = u"$" + (text.size() > 2 ? text.substr(2, 8) : std::u16string());
+  const std::u16string number = Prefixed(
+      u'$', text.size() > 2 ? std::u16string_view(text).substr(2, 8) : std::u16string_view());
   int32_t value;
   if (!TryTextToInt(number, value)) {
     throw EConvertError(platform::Format(u"'%s' は有効な整数値ではありません", {number}));
@@ -48,7 +57,7 @@ void TExIniFile::ReadList(std::u16string_view Section, std::u16string_view Item,
   TStringList result;
   for (int32_t i = 0; i < count; ++i) {
     const auto index = static_cast<size_t>(i);
-    result.push_back(ReadFenced(Section, Name(Item, u"." + platform::IntToText(i)), fcNone,
+    result.push_back(ReadFenced(Section, Name(Item, Prefixed(u'.', platform::IntToText(i))), fcNone,
                                 index < List.size() ? List[index] : std::u16string()));
   }
   List = std::move(result);
@@ -58,8 +67,8 @@ void TExIniFile::WriteList(std::u16string_view Section, std::u16string_view Item
                            const TStringList& Value) {
   WriteInteger(Section, Name(Item, u".Count"), static_cast<int32_t>(Value.size()));
   for (size_t i = 0; i < Value.size(); ++i) {
-    WriteFenced(Section, Name(Item, u"." + platform::IntToText(static_cast<long long>(i))), fcNone,
-                Value[i]);
+    WriteFenced(Section, Name(Item, Prefixed(u'.', platform::IntToText(static_cast<long long>(i)))),
+                fcNone, Value[i]);
   }
 }
 

@@ -284,17 +284,24 @@ std::u16string FloatText(double value) {
   std::string out = negative ? "-" : "";
   if (point > 15 || point < -3) {
     out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
     out += 'E';
     if (exponent < 0) out += '-';
     out += std::to_string(std::abs(exponent));
   } else if (point <= 0) {
-    out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+    out += "0.";
+    out.append(static_cast<size_t>(-point), '0');
+    out += digits;
   } else if (static_cast<size_t>(point) >= digits.size()) {
-    out += digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
+    out += digits;
+    out.append(static_cast<size_t>(point) - digits.size(), '0');
   } else {
-    out += digits.substr(0, static_cast<size_t>(point)) + "." +
-           digits.substr(static_cast<size_t>(point));
+    out.append(digits, 0, static_cast<size_t>(point));
+    out += '.';
+    out.append(digits, static_cast<size_t>(point));
   }
   return std::u16string(out.begin(), out.end());
 }
