@@ -49,11 +49,6 @@ start() {  # start FOLDER: runs the folder's copy from another current directory
   APP=$!
   PIDS+=($APP)
 }
-close_and_wait() {
-  wmctrl -c TOVEK
-  for _ in $(seq 200); do kill -0 "$APP" 2>/dev/null || return 0; sleep 0.05; done
-  fail "the window did not close"
-}
 
 T0=$SECONDS
 echo "== e2e 1: first start in an empty folder"

@@ -81,11 +81,6 @@ start() { # start FOLDER: TOVEK.exe of FOLDER, run from another current folder
   APP=$!
   PIDS+=($APP)
 }
-close_and_wait() {
-  wmctrl -c TOVEK
-  for _ in $(seq 300); do kill -0 "$APP" 2>/dev/null || return 0; sleep 0.1; done
-  fail "the window did not close"
-}
 shows_main_window_only() { # shows_main_window_only SHOT_NAME
   wait_for 90 any_window || fail "no window (TOVEK.exe output: $(cat "$2/stdout.log"))"
   sleep 1
@@ -101,7 +96,7 @@ shows_main_window_only first "$A"
 [ -s "$A/TOVEK.Pub" ] && [ -s "$A/TOVEK.Pri" ] || fail "key files not made"
 [ ! -e "$A/TOVEK.dic" ] || fail "a vault was written at first start"
 [ ! -e "$A/TOVEK.ini" ] || fail "settings written before close"
-close_and_wait
+close_and_wait 30
 grep -q '^\[Form\]' "$A/TOVEK.ini" || fail "TOVEK.ini not written on close"
 echo "   key files made; TOVEK.ini written on close"
 
@@ -122,7 +117,7 @@ titles >"$B/expected-titles.txt"
 before=$(sha256sum <"$B/TOVEK.dic")
 start "$B"
 shows_main_window_only second "$B"
-close_and_wait
+close_and_wait 30
 [ "$(sha256sum <"$B/TOVEK.dic")" = "$before" ] || fail "the vault changed although nothing was edited"
 "$B/tovek-cli" check >/dev/null || fail "tovek-cli check after the window"
 echo "   the window opened the vault without an error box; the vault is unchanged"

@@ -24,3 +24,12 @@ openbox >/dev/null 2>&1 &
 PIDS+=($!)
 sleep 0.5
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+
+# close_and_wait [SECONDS]: closes the window titled TOVEK as its close button
+# would and waits up to SECONDS (default 10) for the program started as $APP to
+# end; calls the script's own `fail` when it does not.
+close_and_wait() {
+  wmctrl -c TOVEK
+  for _ in $(seq $((${1:-10} * 20))); do kill -0 "$APP" 2>/dev/null || return 0; sleep 0.05; done
+  fail "the window did not close"
+}
