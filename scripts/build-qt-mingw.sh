@@ -53,18 +53,7 @@ declare -A SPENT=()
 # --- host tools -------------------------------------------------------------------
 HOST_PACKAGES=(cmake ninja-build perl dpkg-dev xz-utils g++-mingw-w64-x86-64-posix
   qt6-base-dev qt6-base-dev-tools)
-missing=()
-for p in "${HOST_PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  say "installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
-    --no-install-recommends "${missing[@]}"
-fi
+"$(dirname "$0")/deps.sh" only "${HOST_PACKAGES[@]}"
 
 # The source must be the host Qt's own version: its moc, rcc and uic generate the code.
 DEB_VERSION=$(dpkg-query -W -f='${Version}' qt6-base-dev)

@@ -8,17 +8,7 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build-qt-mingw-check}
 
 PACKAGES=(wine wine64 xvfb xauth fonts-wine fonts-ipafont-gothic)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
-    --no-install-recommends "${missing[@]}"
-fi
+scripts/deps.sh only "${PACKAGES[@]}"
 
 # Builds Qt first unless a finished build is there to reuse.
 ./scripts/build-qt-mingw.sh

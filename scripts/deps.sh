@@ -3,6 +3,7 @@
 # Quick when everything is there already.
 #   scripts/deps.sh           the Linux build, its tests and the window
 #   scripts/deps.sh windows   also the Windows cross build and Wine (scripts/windows-test.sh)
+#   scripts/deps.sh only PKG...   just the packages named (for the scripts that need a few)
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +16,8 @@ PACKAGES=(
 )
 if [ "${1:-}" = windows ]; then
   PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64)
+elif [ "${1:-}" = only ]; then
+  PACKAGES=("${@:2}")
 fi
 
 missing=()
@@ -26,5 +29,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
+    --no-install-recommends "${missing[@]}"
 fi
