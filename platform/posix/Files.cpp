@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "platform/BoundedRead.h"
 #include "platform/Hex.h"
 #include "platform/OsRandom.h"
 #include "platform/Strings.h"
@@ -121,33 +121,11 @@ ReadResult ReadWholeFile(std::u16string_view path, uint64_t limit) {
   const int fd = OpenRegular(NativePath(path), limit, st, result.error);
   if (fd < 0) return result;
   result.identity = detail::IdentityOf(st);
-  // The file may grow while it is read: read one byte past the limit to see it.
-  const uint64_t most = limit == kNoSizeLimit ? limit : limit + 1;
-  size_t total = 0;
-  size_t want =
-      static_cast<size_t>(std::min<uint64_t>(most, static_cast<uint64_t>(st.st_size) + 1));
-  for (;;) {
-    result.bytes.resize(std::max<size_t>(want, 1));
-    size_t got = 0;
-    const int err = ReadUpTo(fd, result.bytes.data() + total, result.bytes.size() - total, got);
-    total += got;
-    if (err != 0) {
-      result.error = err;
-      break;
-    }
-    if (total > limit) {
-      result.error = EFBIG;
-      break;
-    }
-    if (total < result.bytes.size() || static_cast<uint64_t>(total) >= most) break;
-    want = static_cast<size_t>(std::min<uint64_t>(most, static_cast<uint64_t>(total) * 2));
-  }
+  detail::ReadGrowing(result, static_cast<uint64_t>(st.st_size), limit,
+                      [fd](uint8_t* buffer, size_t capacity, size_t& count) {
+                        return ReadUpTo(fd, buffer, capacity, count);
+                      });
   ::close(fd);
-  if (result.error != 0) {
-    result.bytes.clear();
-  } else {
-    result.bytes.resize(total);
-  }
   return result;
 }
 
@@ -157,14 +135,9 @@ int ReadWholeFileInto(std::u16string_view path, uint8_t* buffer, size_t capacity
   int err = 0;
   const int fd = OpenRegular(NativePath(path), capacity, st, err);
   if (fd < 0) return err;
-  err = ReadUpTo(fd, buffer, capacity, count);
-  if (err == 0 && count == capacity) {
-    // One more byte means the file has grown past the buffer.
-    uint8_t extra = 0;
-    size_t more = 0;
-    err = ReadUpTo(fd, &extra, 1, more);
-    if (err == 0 && more > 0) err = EFBIG;
-  }
+  err = detail::ReadIntoBuffer(
+      buffer, capacity, count,
+      [fd](uint8_t* to, size_t room, size_t& got) { return ReadUpTo(fd, to, room, got); });
   ::close(fd);
   return err;
 }

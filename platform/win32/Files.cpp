@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/BoundedRead.h"
 #include "platform/Hex.h"
 #include "platform/OsRandom.h"
 #include "platform/Strings.h"
@@ -118,33 +119,10 @@ ReadResult ReadWholeFile(std::u16string_view path, uint64_t limit) {
   ReadResult result;
   const THandle file(OpenRegular(win32::Wide(path), limit, result.identity, result.error));
   if (!file.Valid()) return result;
-  // The file may grow while it is read: read one byte past the limit to see it.
-  const uint64_t most = limit == kNoSizeLimit ? limit : limit + 1;
-  size_t total = 0;
-  size_t want = static_cast<size_t>(
-      std::min<uint64_t>(most, static_cast<uint64_t>(result.identity.Size) + 1));
-  for (;;) {
-    result.bytes.resize(std::max<size_t>(want, 1));
-    size_t got = 0;
-    const int err =
-        ReadUpTo(file.Get(), result.bytes.data() + total, result.bytes.size() - total, got);
-    total += got;
-    if (err != 0) {
-      result.error = err;
-      break;
-    }
-    if (total > limit) {
-      result.error = kErrorFileTooLarge;
-      break;
-    }
-    if (total < result.bytes.size() || static_cast<uint64_t>(total) >= most) break;
-    want = static_cast<size_t>(std::min<uint64_t>(most, static_cast<uint64_t>(total) * 2));
-  }
-  if (result.error != 0) {
-    result.bytes.clear();
-  } else {
-    result.bytes.resize(total);
-  }
+  detail::ReadGrowing(result, result.identity.Size, limit,
+                      [&file](uint8_t* buffer, size_t capacity, size_t& count) {
+                        return ReadUpTo(file.Get(), buffer, capacity, count);
+                      });
   return result;
 }
 
@@ -154,15 +132,10 @@ int ReadWholeFileInto(std::u16string_view path, uint8_t* buffer, size_t capacity
   int err = 0;
   const THandle file(OpenRegular(win32::Wide(path), capacity, identity, err));
   if (!file.Valid()) return err;
-  err = ReadUpTo(file.Get(), buffer, capacity, count);
-  if (err == 0 && count == capacity) {
-    // One more byte means the file has grown past the buffer.
-    uint8_t extra = 0;
-    size_t more = 0;
-    err = ReadUpTo(file.Get(), &extra, 1, more);
-    if (err == 0 && more > 0) err = kErrorFileTooLarge;
-  }
-  return err;
+  return detail::ReadIntoBuffer(buffer, capacity, count,
+                                [&file](uint8_t* to, size_t room, size_t& got) {
+                                  return ReadUpTo(file.Get(), to, room, got);
+                                });
 }
 
 namespace detail {
