@@ -166,13 +166,24 @@ TEST(CliWriters, AnImportKilledAtAnyMomentLeavesOneWholeBook) {
 // folder has a whole pair, or no key file at all and init works again; never a lone key file.
 TEST(CliWriters, AnInitKilledAtAnyMomentLeavesAWholePairOrNone) {
   TempDir io;
+  // An init takes some tens of milliseconds here, several times that under Wine or on a
+  // loaded machine: the kills are spread over twice the time one init takes now, so that
+  // the last of them come after it.
+  const auto started = std::chrono::steady_clock::now();
+  {
+    TempDir dir;
+    ASSERT_EQ(RunCli(dir, {"init"}).rc, 0);
+  }
+  const auto span = 2 * std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started);
+  constexpr int kKills = 50;
   int whole = 0;
-  // An init takes some tens of milliseconds; the last kills come after it.
-  for (int delay = 0; delay <= 150; delay += 3) {
-    SCOPED_TRACE(delay);
+  for (int k = 0; k <= kKills; ++k) {
+    const auto delay = span * k / kKills + 500us;
+    SCOPED_TRACE(delay.count());
     TempDir dir;
     const Process p = Start(io, dir, {"init"});
-    std::this_thread::sleep_for(std::chrono::microseconds(delay * 1000 + 500));
+    std::this_thread::sleep_for(delay);
     p.program->Kill();
     Result check = RunCli(dir, {"check"});
     if (check.rc == 0) {
