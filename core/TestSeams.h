@@ -17,3 +17,13 @@ using TKeyDerivation =
 using TScopedKeyDerivation = platform::TSeamGuard<struct KeyDerivationTag, TKeyDerivation>;
 template <>
 TKeyDerivation TScopedKeyDerivation::Exchange(TKeyDerivation derivation);
+
+// The moments of a folder change (core/FolderChange.h) and of its recovery, after each
+// of which the step seam is called: a new file written, the marker placed, a file
+// placed, the marker removed, a new file of an uncommitted change removed.
+enum class TFolderChangeStep { Staged, Committed, Placed, Finished, Discarded };
+using TScopedFolderChangeStep =
+    platform::TSeamGuard<struct FolderChangeStepTag, std::function<void(TFolderChangeStep)>>;
+template <>
+std::function<void(TFolderChangeStep)> TScopedFolderChangeStep::Exchange(
+    std::function<void(TFolderChangeStep)> hook);
