@@ -111,15 +111,11 @@ void CheckLocked(const TFolderLocks& locks, const std::u16string& folder) {
   }
 }
 
-// One line of the marker.
-struct TEntry {
-  TFolderFile File;
-  std::string Id;  // the 12 hex digits of its new file
-  uint64_t Size = 0;
-  TDigest Digest{};
-};
+using TEntry = TChangeEntry;
 
-std::string MarkerText(const std::vector<TEntry>& entries) {
+}  // namespace
+
+std::string ChangeMarkerText(const std::vector<TEntry>& entries) {
   std::string text = std::string(kMarkerFirstLine) + "\n";
   for (const TEntry& e : entries) {
     text +=
@@ -130,14 +126,17 @@ std::string MarkerText(const std::vector<TEntry>& entries) {
   return text;
 }
 
+namespace {
+
 bool LowerHex(std::string_view text, size_t digits) {
   return text.size() == digits && std::all_of(text.begin(), text.end(), [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
          });
 }
 
-// The entries of a marker; false when it is not one that ChangeFolderFiles writes.
-bool ParseMarker(std::string_view text, std::vector<TEntry>& entries) {
+}  // namespace
+
+bool ParseChangeMarker(std::string_view text, std::vector<TEntry>& entries) {
   entries.clear();
   const std::string first = std::string(kMarkerFirstLine) + "\n";
   if (!text.starts_with(first) || !text.ends_with('\n')) return false;
@@ -178,6 +177,8 @@ bool ParseMarker(std::string_view text, std::vector<TEntry>& entries) {
   }
   return !entries.empty();
 }
+
+namespace {
 
 // Every new file of an unfinished change and every unplaced marker, except `keep`.
 std::vector<std::u16string> ChangeFiles(const std::u16string& programFolder,
@@ -265,7 +266,7 @@ TRecovery RecoverFolderChange(const std::u16string& programFolder, const TFolder
   if (err != 0) throw EFOpenError(marker, err);
   text.resize(count);
   std::vector<TEntry> entries;
-  if (!ParseMarker(text, entries)) {
+  if (!ParseChangeMarker(text, entries)) {
     throw EFolderChangeError(platform::Format(
         u"フォルダー \"%s\" に、完了していない変更 (マスターパスワードの設定か変更) の記録 "
         u"\"%s\" がありますが、壊れていて読めません。どのファイルも書き換えていません。",
@@ -357,7 +358,7 @@ void ChangeFolderFiles(const std::u16string& programFolder,
 
   // 2. The commit.
   const std::u16string marker = folder + kChangeMarkerName;
-  const std::string text = MarkerText(entries);
+  const std::string text = ChangeMarkerText(entries);
   std::u16string markerTemp;
   int err = platform::WriteFileBeside(marker, text.data(), text.size(), kSuffix, markerTemp);
   if (err == 0) {

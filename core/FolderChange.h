@@ -22,7 +22,9 @@
 // TFolderLocks; a folder without a held lock is refused before anything is written.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -85,3 +87,18 @@ bool FolderChangePending(const std::u16string& programFolder);
 
 // Finishes a committed change or discards an uncommitted one (above).
 TRecovery RecoverFolderChange(const std::u16string& programFolder, const TFolderLocks& locks);
+
+// One line of the commit marker: a file, the 12 hex digits of its new file's name, the
+// size and the BLAKE2b-256 digest of its new bytes.
+struct TChangeEntry {
+  TFolderFile File;
+  std::string Id;
+  uint64_t Size = 0;
+  std::array<uint8_t, 32> Digest{};
+};
+// The marker's text: "TOVEK folder change 1", then one line per file ("TOVEK.Pub <id>
+// <size> <digest in hex>"), each ending with LF.
+std::string ChangeMarkerText(const std::vector<TChangeEntry>& entries);
+// Its lines; false for any text that ChangeMarkerText does not write (1 to 3 lines, no
+// file twice, lower-case hex, no leading zero, a size within the file's read limit).
+bool ParseChangeMarker(std::string_view text, std::vector<TChangeEntry>& entries);

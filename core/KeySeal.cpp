@@ -202,9 +202,10 @@ TSealHeader ReadSealHeader(const void* bytes, size_t size, TKeyRole role,
 void DeriveArgon2id(const TMasterPassword& password, const TSealParams& params,
                     const TSealSalt& salt, uint8_t* out) {
   Ready();
-  if (crypto_pwhash(out, kSealKeySize, reinterpret_cast<const char*>(password.data()),
-                    password.size(), salt.data(), params.Passes, size_t{params.MemoryKiB} * 1024,
-                    crypto_pwhash_ALG_ARGON2ID13) != 0) {
+  // An empty password has no storage; libsodium wants a pointer all the same.
+  const char* bytes = password.empty() ? "" : reinterpret_cast<const char*>(password.data());
+  if (crypto_pwhash(out, kSealKeySize, bytes, password.size(), salt.data(), params.Passes,
+                    size_t{params.MemoryKiB} * 1024, crypto_pwhash_ALG_ARGON2ID13) != 0) {
     // Parameters are within libsodium's bounds, so only the memory can have failed.
     throw Exception(TErrorKind::Internal,
                     platform::Format(u"鍵の導出に必要なメモリー (%d MiB) を確保できません。",

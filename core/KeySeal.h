@@ -77,9 +77,9 @@ struct TSealParams {
   bool operator==(const TSealParams&) const = default;
 };
 
-// What sealing uses: measured to take about half a second to a second on a desktop
-// (bench/bench_seal.cpp).
-inline constexpr TSealParams kSealParams{256 * 1024, 3};
+// What sealing uses: 128 MiB and 4 passes, about 0.6 s of one core on the machine that
+// chose it (bench/bench_seal.cpp); libsodium's Argon2id runs one lane.
+inline constexpr TSealParams kSealParams{128 * 1024, 4};
 static_assert(kSealParams.MemoryKiB >= 64 * 1024 && kSealParams.Passes >= 3);
 
 // What a reader accepts; anything else is refused before any derivation. Later versions

@@ -242,8 +242,9 @@ TEST(FolderChange, KilledAtAnyMomentTheNextRecoveryOpensTheOldOrTheNewFolder) {
                  {"synced/book.dic", f.at("TOVEK.dic")}};
   };
   prepare();
-  EXPECT_EQ(ChangeFolders(dir.Folder()),
-            (std::vector<std::u16string>{dir.Folder(), synced.Folder()}));
+  std::vector<std::u16string> both = {dir.Folder(), synced.Folder()};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(ChangeFolders(dir.Folder()), both);
 
   int kills = 0;
   for (int kind = 0; kind <= 4; ++kind) {
