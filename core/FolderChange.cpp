@@ -180,9 +180,8 @@ bool ParseChangeMarker(std::string_view text, std::vector<TEntry>& entries) {
 
 namespace {
 
-// Every new file of an unfinished change and every unplaced marker, except `keep`.
-std::vector<std::u16string> ChangeFiles(const std::u16string& programFolder,
-                                        const std::vector<std::u16string>& keep = {}) {
+// Every new file of an unfinished change and every unplaced marker.
+std::vector<std::u16string> ChangeFiles(const std::u16string& programFolder) {
   std::vector<std::u16string> bases = {programFolder + kChangeMarkerName};
   for (const TFileName& f : kFiles) {
     std::u16string final;
@@ -194,7 +193,6 @@ std::vector<std::u16string> ChangeFiles(const std::u16string& programFolder,
     for (const std::u16string& name : platform::FolderEntries(folder)) {
       const std::u16string path = folder + name;
       if (IsChangeFileOf(name, NamePart(base)) &&
-          std::find(keep.begin(), keep.end(), path) == keep.end() &&
           std::find(found.begin(), found.end(), path) == found.end()) {
         found.push_back(path);
       }
@@ -275,13 +273,11 @@ TRecovery RecoverFolderChange(const std::u16string& programFolder, const TFolder
   // Every file must be either its new file, still waiting, or already the new bytes;
   // checked for all before the first is moved.
   std::vector<std::pair<std::u16string, std::u16string>> moves;  // new file, final
-  std::vector<std::u16string> keep;
   for (const TEntry& e : entries) {
     const std::u16string final = FinalOf(folder + NameOf(e.File).Name);
     const std::u16string newFile = NewFileOf(final, e.Id);
     if (Holds(newFile, e.Size, e.Digest)) {
       moves.emplace_back(newFile, final);
-      keep.push_back(newFile);
     } else if (!Holds(final, e.Size, e.Digest)) {
       throw EFolderChangeError(platform::Format(
           u"フォルダー \"%s\" の完了していない変更 (記録 \"%s\") を完了できません: "
