@@ -5,7 +5,8 @@
 # then the Windows build (MinGW-w64) with its tests and a cross check under Wine, and
 # last the Windows window: the portable zip and its smoke test under Wine. On a machine
 # without Qt for Windows in ~/.cache/tovek that stage first builds it (about 25 minutes
-# on two idle cores, once; scripts/build-qt-mingw.sh).
+# on two idle cores, once; scripts/build-qt-mingw.sh); the Windows stage first builds
+# libsodium for Windows the same way (a few minutes, once; scripts/build-sodium-mingw.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh

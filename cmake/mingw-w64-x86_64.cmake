@@ -1,5 +1,6 @@
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 GCC (posix threads).
-#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#     -DTOVEK_SODIUM_ROOT="$(scripts/build-sodium-mingw.sh)"
 # Programs built this way run on Linux under Wine, which CTest uses as the emulator.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

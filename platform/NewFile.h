@@ -23,6 +23,21 @@ int WriteNewFileTemp(std::u16string_view path, const void* bytes, size_t size,
                      std::u16string& temp);
 int PlaceNewFile(std::u16string_view temp, std::u16string_view path);
 
+// WriteNewFileTemp with a suffix of the caller's: the file is "<path>.<12 hex
+// digits><suffix>", e.g. ".change".
+int WriteFileBeside(std::u16string_view path, const void* bytes, size_t size, const char* suffix,
+                    std::u16string& written);
+
+// Moves the file `from` over `to`, replacing a file there, and makes the move durable
+// (the folder is flushed on POSIX systems; a write-through move on Windows, tried again
+// for a second while another program holds `to`). The fault seam's Rename step applies.
+// Returns 0 or the system error; `from` stays where it was on failure.
+int MoveFileOver(std::u16string_view from, std::u16string_view to);
+
+// Flushes the folder of `path` to disk, so that files made, moved or removed in it stay
+// so after a power loss (nothing to do on Windows, whose moves are written through).
+void FlushFolderOf(std::u16string_view path);
+
 }  // namespace platform
 
 namespace platform {

@@ -22,11 +22,14 @@ if ! ./scripts/build-qt-mingw.sh; then
   exit 1
 fi
 QT_PREFIX=$(./scripts/build-qt-mingw.sh --print-prefix)
+echo "== libsodium for Windows (scripts/build-sodium-mingw.sh: built once, then reused)"
+SODIUM_ROOT=$(./scripts/build-sodium-mingw.sh)
 qt_done=$SECONDS
 
 echo "== Windows window build (MinGW-w64, cross, Release)"
 cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$QT_PREFIX" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$QT_PREFIX" \
+  -DTOVEK_SODIUM_ROOT="$SODIUM_ROOT" >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target TOVEK tovek-cli
 built=$SECONDS
 
@@ -43,5 +46,5 @@ done
 # A zip holding the folder TOVEK\ (CMake writes zips; no zip program needed).
 (cd "$BUILD" && cmake -E tar cf "$(basename "$ZIP")" --format=zip TOVEK)
 echo "windows-package: $ZIP ($(du -k "$ZIP" | cut -f1) KiB)"
-echo "Windows package: Qt $((qt_done - start)) s, build $((built - qt_done)) s," \
+echo "Windows package: Qt and libsodium $((qt_done - start)) s, build $((built - qt_done)) s," \
   "install and zip $((SECONDS - built)) s"

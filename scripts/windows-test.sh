@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows stage of the tests: cross-builds the core, tovek-cli and their tests
-# with MinGW-w64 GCC, runs the tests under Wine, then the cross check between the
+# with MinGW-w64 GCC (against libsodium for Windows, built once into ~/.cache/tovek by
+# scripts/build-sodium-mingw.sh), runs the tests under Wine, then the cross check between the
 # Linux and the Windows tovek-cli (scripts/cross-check.sh).
 # Usage: scripts/windows-test.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
 #        (defaults build and build-win; the Linux build must have bin/tovek-cli)
@@ -11,9 +12,11 @@ WIN_BUILD=${2:-build-win}
 ./scripts/deps.sh windows
 
 start=$SECONDS
+echo "== libsodium for Windows (scripts/build-sodium-mingw.sh: built once, then reused)"
+SODIUM_ROOT=$(./scripts/build-sodium-mingw.sh)
 echo "== Windows build (MinGW-w64, cross)"
 cmake -S . -B "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEK_SODIUM_ROOT="$SODIUM_ROOT" >/dev/null
 cmake --build "$WIN_BUILD" -j"$(nproc)"
 built=$SECONDS
 

@@ -36,10 +36,27 @@ int CreateNewFile(std::u16string_view path, const void* bytes, size_t size) {
 
 int WriteNewFileTemp(std::u16string_view path, const void* bytes, size_t size,
                      std::u16string& temp) {
+  return WriteFileBeside(path, bytes, size, ".new", temp);
+}
+
+int WriteFileBeside(std::u16string_view path, const void* bytes, size_t size, const char* suffix,
+                    std::u16string& written) {
   std::string native;
-  const int err = detail::WriteTempFile(NativePath(path), bytes, size, ".new", native);
-  if (err == 0) temp = FromUtf8(native);
+  const int err = detail::WriteTempFile(NativePath(path), bytes, size, suffix, native);
+  if (err == 0) written = FromUtf8(native);
   return err;
+}
+
+int MoveFileOver(std::u16string_view from, std::u16string_view to) {
+  const std::string target = NativePath(to);
+  int err = detail::InjectedFault(FileStep::Rename);
+  if (err == 0 && ::rename(NativePath(from).c_str(), target.c_str()) != 0) err = errno;
+  if (err == 0) detail::FlushFolderOf(target);
+  return err;
+}
+
+void FlushFolderOf(std::u16string_view path) {
+  detail::FlushFolderOf(NativePath(path));
 }
 
 int PlaceNewFile(std::u16string_view temp, std::u16string_view path) {

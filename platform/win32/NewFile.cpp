@@ -22,10 +22,28 @@ int CreateNewFile(std::u16string_view path, const void* bytes, size_t size) {
 
 int WriteNewFileTemp(std::u16string_view path, const void* bytes, size_t size,
                      std::u16string& temp) {
+  return WriteFileBeside(path, bytes, size, ".new", temp);
+}
+
+int WriteFileBeside(std::u16string_view path, const void* bytes, size_t size, const char* suffix,
+                    std::u16string& written) {
   NativeString native;
-  const int err = detail::WriteTempFile(win32::Wide(path), bytes, size, ".new", native);
-  if (err == 0) temp = win32::FromWide(native);
+  const int err = detail::WriteTempFile(win32::Wide(path), bytes, size, suffix, native);
+  if (err == 0) written = win32::FromWide(native);
   return err;
+}
+
+int MoveFileOver(std::u16string_view from, std::u16string_view to) {
+  int err = detail::InjectedFault(FileStep::Rename);
+  if (err == 0) {
+    err = detail::MoveWrittenThrough(win32::Wide(from).c_str(), win32::Wide(to).c_str(),
+                                     MOVEFILE_REPLACE_EXISTING);
+  }
+  return err;
+}
+
+void FlushFolderOf(std::u16string_view) {
+  // Every move into place is written through (MoveWrittenThrough).
 }
 
 int PlaceNewFile(std::u16string_view temp, std::u16string_view path) {

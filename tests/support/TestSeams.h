@@ -10,6 +10,9 @@
 //   lbint::TScopedAdxKernels        MULX/ADX kernels or not    bigint/TestSeams.h
 //   TScopedBlockThreads             threads of block work      rsa/TestSeams.h
 //   TScopedDecryptBatch             blocks per decrypt batch   rsa/TestSeams.h
+// and, included on their own by the tests of the book:
+//   TScopedKeyDerivation            the master password's KDF  core/TestSeams.h
+//   TScopedFolderChangeStep         the moments of a change    core/TestSeams.h
 #pragma once
 
 #include "bigint/TestSeams.h"

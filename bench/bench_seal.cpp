@@ -1,0 +1,130 @@
+// The master password's cost: one key derivation (Argon2id with the parameters that
+// sealing uses), opening a sealed key pair (reading both files, one derivation, both
+// envelopes opened, both keys loaded) and reading the same pair from plain key files.
+// After the benchmarks it prints "ratio <case> vs <case>: x.xx" of CPU times (the
+// derivation runs on one core; the machine is shared) from the median of the repetitions
+// or the single measurement.
+//
+//   build/bench/bench_seal --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/support/Ratio.h"
+#include "bigint/LbBigInt.h"
+#include "core/AccountCore.h"
+#include "core/KeySeal.h"
+#include "platform/Files.h"
+#include "platform/Strings.h"
+#include "platform/Wipe.h"
+#include "rsa/LbRSA.h"
+
+namespace {
+
+const char16_t kPassword[] = u"correct horse battery staple";
+
+// A generated pair, plain in one folder and sealed in another.
+struct Fixture {
+  Fixture() {
+    root =
+        std::filesystem::temp_directory_path() / ("tovek_bench_seal_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "plain");
+    std::filesystem::create_directories(root / "sealed");
+    TAccountCore core(Folder("plain"));
+    core.LoadKeys(TKeyMode::LoadOrGenerate);
+    const TSealKey key = TSealKey::ForSealing(TMasterPassword::FromUtf16(kPassword));
+    for (TLbRSAKey* k : {&core.LbRSA1().PublicKey(), &core.LbRSA1().PrivateKey()}) {
+      const bool pub = k == &core.LbRSA1().PublicKey();
+      const platform::TWipedBuffer record = KeyRecordBytes(*k);
+      const std::string sealed =
+          key.Seal(pub ? TKeyRole::Public : TKeyRole::Private, record.data(), record.size());
+      platform::ReplaceFile(Folder("sealed") + (pub ? kPublicKeyFileName : kPrivateKeyFileName),
+                            sealed);
+    }
+  }
+  ~Fixture() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  std::u16string Folder(const char* name) const {
+    return platform::FromUtf8((root / name).string() + "/");
+  }
+  std::filesystem::path root;
+};
+
+Fixture* fixture = nullptr;
+
+void Derive(benchmark::State& state) {
+  const TMasterPassword password = TMasterPassword::FromUtf16(kPassword);
+  for (auto _ : state) {
+    const TSealKey key = TSealKey::ForSealing(password);
+    benchmark::DoNotOptimize(key.Salt().data());
+  }
+}
+
+platform::TWipedBuffer ReadKeyFile(const std::u16string& path) {
+  platform::TWipedBuffer bytes(kSealedFileLimit);
+  size_t count = 0;
+  if (platform::ReadWholeFileInto(path, bytes.data(), bytes.size(), count) != 0) std::abort();
+  bytes.resize(count);
+  return bytes;
+}
+
+void OpenSealedPair(benchmark::State& state) {
+  const std::u16string folder = fixture->Folder("sealed");
+  for (auto _ : state) {
+    TKeyUnsealer unsealer(TMasterPassword::FromUtf16(kPassword));
+    TLbRSAKey pub(aks512), pri(aks512);
+    for (const bool isPub : {true, false}) {
+      const std::u16string path = folder + (isPub ? kPublicKeyFileName : kPrivateKeyFileName);
+      const platform::TWipedBuffer file = ReadKeyFile(path);
+      LoadKeyRecord(isPub ? pub : pri,
+                    unsealer.Open(file.data(), file.size(),
+                                  isPub ? TKeyRole::Public : TKeyRole::Private, path));
+    }
+    if (pub.Modulus().Compare(pri.Modulus()) != 0) std::abort();
+  }
+}
+
+void OpenPlainPair(benchmark::State& state) {
+  const std::u16string folder = fixture->Folder("plain");
+  for (auto _ : state) {
+    TLbRSAKey pub(aks512), pri(aks512);
+    pub.LoadFromFile(folder + kPublicKeyFileName);
+    pri.LoadFromFile(folder + kPrivateKeyFileName);
+    if (pub.Modulus().Compare(pri.Modulus()) != 0) std::abort();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fixture = new Fixture;
+  std::printf("Argon2id: %u MiB, %u passes, one lane\n", kSealParams.MemoryKiB / 1024,
+              kSealParams.Passes);
+  benchmark::RegisterBenchmark("derive/argon2id", Derive)
+      ->MinTime(3.0)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("open_pair/sealed", OpenSealedPair)
+      ->MinTime(3.0)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("open_pair/plain", OpenPlainPair)->Unit(benchmark::kMillisecond);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchsupport::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const benchsupport::RatioPair pairs[] = {
+      {"open_pair/sealed", "open_pair/plain"},
+      {"derive/argon2id", "open_pair/sealed"},
+  };
+  benchsupport::PrintRatios(reporter, pairs);
+  delete fixture;
+  return 0;
+}

@@ -1,0 +1,29 @@
+// The test seams of the book layer. Test-only, set only through their guards and only
+// while no worker runs (see platform/TestSeams.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "core/KeySeal.h"
+#include "platform/TestSeams.h"
+
+// The key derivation of sealed key files (DeriveSealKey): empty means Argon2id. Tests
+// count derivations through it, and the exhaustive tests and fuzzing put a cheap
+// stand-in in its place, which must give a different key for any other password, salt
+// or parameters, as Argon2id does.
+using TKeyDerivation =
+    std::function<void(const TMasterPassword&, const TSealParams&, const TSealSalt&, uint8_t* out)>;
+using TScopedKeyDerivation = platform::TSeamGuard<struct KeyDerivationTag, TKeyDerivation>;
+template <>
+TKeyDerivation TScopedKeyDerivation::Exchange(TKeyDerivation derivation);
+
+// The moments of a folder change (core/FolderChange.h) and of its recovery, after each
+// of which the step seam is called: a new file written, the marker placed, a file
+// placed, the marker removed, a new file of an uncommitted change removed.
+enum class TFolderChangeStep { Staged, Committed, Placed, Finished, Discarded };
+using TScopedFolderChangeStep =
+    platform::TSeamGuard<struct FolderChangeStepTag, std::function<void(TFolderChangeStep)>>;
+template <>
+std::function<void(TFolderChangeStep)> TScopedFolderChangeStep::Exchange(
+    std::function<void(TFolderChangeStep)> hook);
