@@ -220,7 +220,7 @@ class AdxMont : MontKernel {
  public:
   explicit AdxMont(const MontKernel& k) : MontKernel(k) {}
 
-  void Mul(limb* r, const limb* a, const limb* b) const {
+  void Mul(limb* r, const limb* a, const limb* b) {
     limb* t = FS;
     if constexpr (InRegisters(N)) {
       ProductRegs<N>(t, a, b);
@@ -231,7 +231,7 @@ class AdxMont : MontKernel {
     }
   }
 
-  void Sqr(limb* r, const limb* a) const {
+  void Sqr(limb* r, const limb* a) {
     if constexpr (N == 1) {
       Mul(r, a, a);
     } else if constexpr (InRegisters(N)) {
@@ -246,7 +246,7 @@ class AdxMont : MontKernel {
     }
   }
 
-  void Reduce(limb* r, limb* t) const {
+  void Reduce(limb* r, limb* t) {
     if constexpr (InRegisters(N)) {
       ReduceRegs<N>(r, t, FM, FMInv, FMInv1);
       return;
