@@ -56,7 +56,9 @@ class TLbBigInt {
   // Sign: true = non-negative. Both accessors check the number first.
   bool Sign();
   void SetSign(bool Value);
-  // The whole value record (Int().IntBuf.dwLen is the capacity). No check.
+  // The whole value record (Int().IntBuf.dwLen is the capacity). No check. Its
+  // pBuf is only the buffer's address: bytes are written through IntBuf() of a
+  // changeable number, never through this record.
   const LbInteger& Int() const { return FI; }
   // The magnitude buffer (places 1.. at IntBuf()[0]..). No check. Writable through a
   // changeable number only; a write must keep the bytes past Size() zero.
