@@ -86,11 +86,12 @@ def window(regs, row):
 
 
 def ins(text, comment=""):
-    """One instruction (or several) of the asm string, one line of C++."""
+    """One instruction of the asm string as a line of C++, with a comment if given."""
     return f'      "{text}\\n\\t"' + (f"  // {comment}" if comment else "") + "\n"
 
 
 def note(text):
+    """A comment line between the instructions."""
     return f"      // {text}\n"
 
 
@@ -179,10 +180,12 @@ def reduction_rows(regs):
             f"rows {i} and {i + 1}: u0 = t{i} * minv, u1 = hi(t{i} * minv) + t{i} * minv1 "
             f"+ t{i + 1} * minv"
         )
+        # Both multipliers from the window before the pair: u0 to rax, u1 to rcx.
         code += ins(f"mov %%{first[0]}, %%rdx") + ins("mulx %[minv], %%rax, %%rbx")
         code += ins(f"mov %%{first[1]}, %%rcx") + ins("imul %[minv], %%rcx")
         code += ins("add %%rbx, %%rcx")
         code += ins("imul %[minv1], %%rdx") + ins("add %%rdx, %%rcx")
+        # Row i adds u0 * m, clearing place i; row i + 1 adds u1 * m, clearing place i + 1.
         code += ins("mov %%rax, %%rdx") + ins("xor %%eax, %%eax") + row("x", first)
         code += ins("mov %%rcx, %%rdx") + ins("xor %%eax, %%eax") + row("x", second)
     return code
