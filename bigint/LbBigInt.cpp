@@ -1,9 +1,12 @@
+// TLbBigInt: the value record, storing and reading bytes, comparison, and the
+// arithmetic that does not divide (division: LbDivision.cpp, PowerAndMod:
+// LbPowerAndMod.cpp, ModInv: LbModInv.cpp, primes: LbPrime.cpp).
 #include "bigint/LbBigInt.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "bigint/LbLimbs.h"
+#include "bigint/LbBigIntAccess.h"
 #include "platform/Exception.h"
 #include "platform/Hex.h"
 #include "platform/Wipe.h"
@@ -15,18 +18,6 @@ namespace {
 
 // Copies of key bytes are wiped when dropped.
 using Bytes = platform::TWipedBuffer;
-
-// Allocated bytes for a capacity: whole limbs, at least one.
-size_t AllocBytes(int32_t len) {
-  return len <= 8 ? 8 : ((size_t(len) + 7) / 8) * 8;
-}
-
-// Bytes of a trimmed natural number in trimmed form (zero is one byte).
-int32_t ByteLen(const Nat& v) {
-  if (v.empty()) return 1;
-  int bits = 64 - __builtin_clzll(v.back());
-  return int32_t((v.size() - 1) * 8 + (bits + 7) / 8);
-}
 
 Nat FromByte(uint8_t b) {
   return b ? Nat(1, b) : Nat();
@@ -54,76 +45,6 @@ Nat AddSigned(bool as, const Nat& a, bool bs, const Nat& b, bool* sign) {
 
 }  // namespace
 
-// ---- Buffers and the value record -------------------------------------------------
-
-uint8_t* LbBigIntAccess::Allocate(int32_t len) {
-  size_t limbs = AllocBytes(len) / 8;
-  // Stored as limbs so that the kernels may read them as such; bytes alias freely.
-  return reinterpret_cast<uint8_t*>(new limb[limbs]());
-}
-
-void LbBigIntAccess::Release(uint8_t* p, int32_t len) {
-  if (p == nullptr) return;
-  platform::Wipe(p, AllocBytes(len));
-  delete[] reinterpret_cast<limb*>(p);
-}
-
-void LbBigIntAccess::Reserve(TLbBigInt& x, int32_t len) {
-  LbInteger& r = x.FI;
-  if (r.IntBuf.pBuf != nullptr ? len <= r.IntBuf.dwLen : len <= 0) return;
-  int32_t cap = std::max(len, r.IntBuf.dwLen);
-  uint8_t* p = Allocate(cap);
-  if (r.IntBuf.pBuf != nullptr) {
-    std::memcpy(p, r.IntBuf.pBuf, size_t(r.dwUsed));
-    Release(r.IntBuf.pBuf, r.IntBuf.dwLen);
-  }
-  r.IntBuf.pBuf = p;
-  r.IntBuf.dwLen = cap;
-}
-
-void LbBigIntAccess::Check(TLbBigInt& x) {
-  LbInteger& r = x.FI;
-  if (r.IntBuf.pBuf == nullptr) throw Exception(TErrorKind::Argument, "Buffer not assigned");
-  if (r.dwUsed <= 0) throw Exception(TErrorKind::Argument, "No Number");
-  while (r.dwUsed > 1 && r.IntBuf.pBuf[r.dwUsed - 1] == 0) --r.dwUsed;
-}
-
-Nat LbBigIntAccess::Value(const TLbBigInt& x) {
-  const LbInteger& r = x.FI;
-  if (r.IntBuf.pBuf == nullptr || r.dwUsed <= 0) return Nat();
-  Nat v((size_t(r.dwUsed) + 7) / 8);
-  std::memcpy(v.data(), r.IntBuf.pBuf, size_t(r.dwUsed));
-  lbint::Norm(v);
-  return v;
-}
-
-Nat LbBigIntAccess::Operand(const TLbBigInt& x) {
-  if (x.FI.IntBuf.pBuf == nullptr || x.FI.dwUsed <= 0)
-    throw Exception(TErrorKind::Argument, "No Number");
-  return Value(x);
-}
-
-// The value is replaced only once the room for it exists: a failed reservation
-// leaves it as it was.
-void LbBigIntAccess::Take(TLbBigInt& x, const Nat& v, bool sign) {
-  int32_t len = ByteLen(v);
-  LbInteger& r = x.FI;
-  Reserve(x, len);
-  std::memset(r.IntBuf.pBuf, 0, AllocBytes(r.IntBuf.dwLen));
-  if (!v.empty()) std::memcpy(r.IntBuf.pBuf, v.data(), size_t(len));
-  r.dwUsed = len;
-  r.bSign = sign;
-}
-
-void LbBigIntAccess::TakeBytes(TLbBigInt& x, const uint8_t* p, int32_t len, bool sign) {
-  LbInteger& r = x.FI;
-  Reserve(x, len);
-  std::memset(r.IntBuf.pBuf, 0, AllocBytes(r.IntBuf.dwLen));
-  std::memcpy(r.IntBuf.pBuf, p, size_t(len));
-  r.dwUsed = len;
-  r.bSign = sign;
-}
-
 using A = LbBigIntAccess;
 
 // ---- Construction and state ---------------------------------------------------------
@@ -149,7 +70,7 @@ void TLbBigInt::ResetBuffer(int32_t ALen) {
 }
 
 void TLbBigInt::Clear() {
-  if (FI.IntBuf.pBuf != nullptr) std::memset(FI.IntBuf.pBuf, 0, AllocBytes(FI.IntBuf.dwLen));
+  if (FI.IntBuf.pBuf != nullptr) std::memset(FI.IntBuf.pBuf, 0, A::AllocatedBytes(FI.IntBuf.dwLen));
   FI.dwUsed = 0;
   FI.bSign = true;
 }
@@ -435,7 +356,8 @@ template <class Op>
 void Bitwise(TLbBigInt& x, const TLbBigInt& I2, Op op) {
   A::Check(x);
   Nat b = A::Operand(I2);
-  int32_t n = std::max(x.Size(), b.empty() ? 1 : ByteLen(b));
+  int32_t n =
+      std::max(x.Size(), int32_t(std::max<size_t>(lbint::ByteLength(b.data(), b.size()), 1)));
   Bytes r{size_t(n)};
   const uint8_t* bb = reinterpret_cast<const uint8_t*>(b.data());
   size_t bl = b.size() * 8;

@@ -56,10 +56,14 @@ class TLbBigInt {
   // Sign: true = non-negative. Both accessors check the number first.
   bool Sign();
   void SetSign(bool Value);
-  // The whole value record (Int().IntBuf.dwLen is the capacity). No check.
+  // The whole value record (Int().IntBuf.dwLen is the capacity). No check. Its
+  // pBuf is only the buffer's address: bytes are written through IntBuf() of a
+  // changeable number, never through this record.
   const LbInteger& Int() const { return FI; }
-  // The magnitude buffer (places 1.. at IntBuf()[0]..). No check.
-  uint8_t* IntBuf() const { return FI.IntBuf.pBuf; }
+  // The magnitude buffer (places 1.. at IntBuf()[0]..). No check. Writable through a
+  // changeable number only; a write must keep the bytes past Size() zero.
+  uint8_t* IntBuf() { return FI.IntBuf.pBuf; }
+  const uint8_t* IntBuf() const { return FI.IntBuf.pBuf; }
   // Bytes in use, as they stand: no check, no trim.
   int32_t Size() const { return FI.dwUsed; }
   // Upper-case hex of places 1..Size() in that order (least significant byte

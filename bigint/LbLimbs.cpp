@@ -122,32 +122,3 @@ Nat Shr(const limb* a, size_t an, uint64_t bits) {
 }
 
 }  // namespace lbint
-
-const lbint::limb* LbBigIntAccess::Limbs(const TLbBigInt& x, size_t* n) {
-  const LbInteger& r = x.FI;
-  if (r.IntBuf.pBuf == nullptr || r.dwUsed <= 0) {
-    *n = 0;
-    return nullptr;
-  }
-  // The buffer was allocated as limbs (Allocate) and is zero past the used bytes.
-  const lbint::limb* p = reinterpret_cast<const lbint::limb*>(r.IntBuf.pBuf);
-  *n = lbint::NormLen(p, (size_t(r.dwUsed) + 7) / 8);
-  return p;
-}
-
-const lbint::limb* LbBigIntAccess::OperandLimbs(const TLbBigInt& x, size_t* n) {
-  if (x.FI.IntBuf.pBuf == nullptr || x.FI.dwUsed <= 0)
-    throw Exception(TErrorKind::Argument, "No Number");
-  return Limbs(x, n);
-}
-
-void LbBigIntAccess::TakeLimbs(TLbBigInt& x, const lbint::limb* v, size_t n, bool sign) {
-  n = lbint::NormLen(v, n);
-  if (n == 0) {
-    const uint8_t zero = 0;
-    TakeBytes(x, &zero, 1, sign);
-    return;
-  }
-  const size_t bytes = (n - 1) * 8 + (71 - size_t(__builtin_clzll(v[n - 1]))) / 8;
-  TakeBytes(x, reinterpret_cast<const uint8_t*>(v), int32_t(bytes), sign);
-}

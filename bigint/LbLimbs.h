@@ -1,6 +1,5 @@
-// Internal arithmetic of TLbBigInt: natural numbers as little-endian arrays of 64-bit
-// limbs. The byte magnitude of a TLbBigInt read as limbs is exactly this form
-// (x86-64 is little-endian and the buffers are allocated in whole limbs).
+// Natural numbers as little-endian arrays of 64-bit limbs: the arithmetic beneath
+// the big integers (LbBigIntAccess.h carries values between the two).
 //
 // The word loops are in LbWords.h, long division in LbLongDivision.cpp, Montgomery
 // arithmetic in LbMontgomery.h and exponentiation in LbModExp.h.
@@ -11,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "bigint/LbBigInt.h"
 #include "bigint/LbWords.h"
 #include "platform/Wipe.h"
 
@@ -25,6 +23,12 @@ void Norm(Nat& a);
 int Cmp(const limb* a, size_t an, const limb* b, size_t bn);
 inline int Cmp(const Nat& a, const Nat& b) {
   return Cmp(a.data(), a.size(), b.data(), b.size());
+}
+inline bool IsOne(const Nat& v) {
+  return v.size() == 1 && v[0] == 1;
+}
+inline bool IsEven(const Nat& v) {
+  return v.empty() || (v[0] & 1) == 0;
 }
 
 Nat Add(const limb* a, size_t an, const limb* b, size_t bn);
@@ -83,30 +87,3 @@ void DivModInto(const limb* n, size_t nn, const limb* d, size_t dn, limb* q, lim
                 limb* scratch);
 
 }  // namespace lbint
-
-// The bridge between TLbBigInt's record and the kernels.
-struct LbBigIntAccess {
-  static LbInteger& Rec(TLbBigInt& x) { return x.FI; }
-  // Allocation and release of magnitude buffers (whole limbs, zero-filled; wiped on release).
-  static uint8_t* Allocate(int32_t len);
-  static void Release(uint8_t* p, int32_t len);
-  // Raises the capacity to at least len, keeping the bytes.
-  static void Reserve(TLbBigInt& x, int32_t len);
-  // "Buffer not assigned" / "No Number", then trim.
-  static void Check(TLbBigInt& x);
-  // The magnitude's used bytes as a natural number.
-  static lbint::Nat Value(const TLbBigInt& x);
-  // A checked copy of an operand's magnitude ("No Number" when it holds no value).
-  static lbint::Nat Operand(const TLbBigInt& x);
-  // The magnitude read in place as limbs, without top zero limbs (the buffer is whole
-  // limbs and zero past the used bytes): *n limbs at the result, 0 for zero or no
-  // value. OperandLimbs fails with "No Number" for an operand without value, as
-  // Operand does. Valid until the number is next changed.
-  static const lbint::limb* Limbs(const TLbBigInt& x, size_t* n);
-  static const lbint::limb* OperandLimbs(const TLbBigInt& x, size_t* n);
-  // Replaces the value by a computed result: trimmed v, or exactly len bytes at p.
-  static void Take(TLbBigInt& x, const lbint::Nat& v, bool sign);
-  static void TakeBytes(TLbBigInt& x, const uint8_t* p, int32_t len, bool sign);
-  // The same for n limbs at v, trimmed (zero is one byte); v must not be x's buffer.
-  static void TakeLimbs(TLbBigInt& x, const lbint::limb* v, size_t n, bool sign);
-};

@@ -60,7 +60,7 @@ class FixedMont : MontKernel {
   // r = a * b / R mod m by interleaved rows (CIOS): row i adds a * b[i], then u * m
   // with u = t[0] * -m^-1, which clears t[0], and drops that limb. The running sum
   // stays below 2m < 2R, N + 1 limbs and one bit; t[N + 1] takes that bit.
-  void Mul(limb* r, const limb* a, const limb* b) const {
+  void Mul(limb* r, const limb* a, const limb* b) {
     limb* t = FS;
     std::fill(t, t + N + 2, 0);
 #pragma GCC unroll 16
@@ -94,7 +94,7 @@ class FixedMont : MontKernel {
 
   // r = a * a / R mod m: the square (cross products once, doubled, squares added;
   // see SqrBasecase), then the reduction.
-  void Sqr(limb* r, const limb* a) const {
+  void Sqr(limb* r, const limb* a) {
     if constexpr (N == 1) {
       Mul(r, a, a);
     } else {
@@ -130,7 +130,7 @@ class FixedMont : MontKernel {
   // r = t / R mod m for t < m * R (2N limbs, destroyed). Row i adds u * m at place i,
   // clearing t[i]; the sum stays below mR + mR = 2mR, so one carry limb (top, 0 or 1)
   // above place 2N is enough.
-  void Reduce(limb* r, limb* t) const {
+  void Reduce(limb* r, limb* t) {
     limb top = 0;
 #pragma GCC unroll 16
     for (size_t i = 0; i < N; ++i) {
@@ -154,16 +154,16 @@ class GenericMont : MontKernel {
  public:
   explicit GenericMont(const MontKernel& k) : MontKernel(k) {}
 
-  void Mul(limb* r, const limb* a, const limb* b) const {
+  void Mul(limb* r, const limb* a, const limb* b) {
     MulBasecase(FS, a, FN, b, FN);
     Reduce(r, FS);
   }
-  void Sqr(limb* r, const limb* a) const {
+  void Sqr(limb* r, const limb* a) {
     SqrBasecase(FS, a, FN);
     Reduce(r, FS);
   }
   // As FixedMont::Reduce.
-  void Reduce(limb* r, limb* t) const {
+  void Reduce(limb* r, limb* t) {
     const size_t n = FN;
     limb top = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -179,15 +179,18 @@ class GenericMont : MontKernel {
 // The operation table of the kernel class K.
 template <class K>
 struct OpsOf {
-  static void Mul(const MontKernel& k, limb* r, const limb* a, const limb* b) { K(k).Mul(r, a, b); }
-  static void Sqr(const MontKernel& k, limb* r, const limb* a) { K(k).Sqr(r, a); }
-  static void Reduce(const MontKernel& k, limb* r, limb* t) { K(k).Reduce(r, t); }
-  static void Pow(const MontKernel& k, limb* r, const limb* a, const limb* e, size_t ebits) {
-    WindowPow(K(k), k.FN, r, a, e, ebits);
+  static void Mul(MontKernel& k, limb* r, const limb* a, const limb* b) { K(k).Mul(r, a, b); }
+  static void Sqr(MontKernel& k, limb* r, const limb* a) { K(k).Sqr(r, a); }
+  static void Reduce(MontKernel& k, limb* r, limb* t) { K(k).Reduce(r, t); }
+  static void Pow(MontKernel& k, limb* r, const limb* a, const limb* e, size_t ebits) {
+    K ks[1] = {K(k)};
+    limb* const rs[1] = {r};
+    const limb* const as[1] = {a};
+    WindowPowLanes(ks, k.FN, rs, as, e, ebits);
   }
-  static void Pow2(const MontKernel (&k)[2], limb* r1, const limb* a1, limb* r2, const limb* a2,
+  static void Pow2(MontKernel (&k)[2], limb* r1, const limb* a1, limb* r2, const limb* a2,
                    const limb* e, size_t ebits) {
-    const K ks[2] = {K(k[0]), K(k[1])};
+    K ks[2] = {K(k[0]), K(k[1])};
     limb* const rs[2] = {r1, r2};
     const limb* const as[2] = {a1, a2};
     WindowPowLanes(ks, k[0].FN, rs, as, e, ebits);

@@ -68,7 +68,7 @@ bool MontContext::Below(const limb* x) const {
   return Cmp(x, FN, Modulus(), FN) < 0;
 }
 
-const limb* MontContext::One() const {
+const limb* MontContext::One() {
   // R mod m as the Montgomery reduction of R^2 mod m, made when first asked for.
   if (!FHaveOne) {
     FromMont(FData.data() + FN, R2());
@@ -77,29 +77,29 @@ const limb* MontContext::One() const {
   return FData.data() + FN;
 }
 
-void MontContext::ToMont(limb* r, const limb* a) const {
+void MontContext::ToMont(limb* r, const limb* a) {
   TOVEK_ASSERT(Below(a));
   FOps->Mul(FKernel[0], r, a, R2());
 }
 
-void MontContext::FromMont(limb* r, const limb* a) const {
+void MontContext::FromMont(limb* r, const limb* a) {
   limb* t = FKernel[0].FS;
   std::fill(t + FN, t + 2 * FN, 0);
   std::copy(a, a + FN, t);  // a may be r; t overlaps neither
   FOps->Reduce(FKernel[0], r, t);
 }
 
-void MontContext::Mul(limb* r, const limb* a, const limb* b) const {
+void MontContext::Mul(limb* r, const limb* a, const limb* b) {
   TOVEK_ASSERT(Below(a) && Below(b));
   FOps->Mul(FKernel[0], r, a, b);
 }
 
-void MontContext::Sqr(limb* r, const limb* a) const {
+void MontContext::Sqr(limb* r, const limb* a) {
   TOVEK_ASSERT(Below(a));
   FOps->Sqr(FKernel[0], r, a);
 }
 
-void MontContext::Pow(limb* r, const limb* a, const limb* e, size_t ebits) const {
+void MontContext::Pow(limb* r, const limb* a, const limb* e, size_t ebits) {
   TOVEK_ASSERT(Below(a));
   TOVEK_ASSERT(r + FN <= a || a + FN <= r);
   if (ebits == 0) {
@@ -110,7 +110,7 @@ void MontContext::Pow(limb* r, const limb* a, const limb* e, size_t ebits) const
 }
 
 void MontContext::Pow2(limb* r1, const limb* a1, limb* r2, const limb* a2, const limb* e,
-                       size_t ebits) const {
+                       size_t ebits) {
   TOVEK_ASSERT(Below(a1) && Below(a2));
   if (ebits == 0) {
     std::copy(One(), One() + FN, r1);

@@ -15,6 +15,8 @@ namespace lbint {
 
 // What a kernel works with: the modulus m of n limbs, -m^-1 mod 2^128 (FMInv the low
 // limb, FMInv1 the high one) and the scratch space of its products (3n + 2 limbs).
+// Every operation writes that scratch, so the operations take their kernel non-const,
+// and one kernel serves one thread at a time.
 struct MontKernel {
   const limb* FM;
   size_t FN;
@@ -25,15 +27,15 @@ struct MontKernel {
 
 // The operations of one kernel class (LbMontKernels.h), chosen once per modulus.
 struct MontOps {
-  void (*Mul)(const MontKernel&, limb* r, const limb* a, const limb* b);
-  void (*Sqr)(const MontKernel&, limb* r, const limb* a);
+  void (*Mul)(MontKernel&, limb* r, const limb* a, const limb* b);
+  void (*Sqr)(MontKernel&, limb* r, const limb* a);
   // r = t / R mod m for t < m * R of 2n limbs (destroyed; t may be the scratch).
-  void (*Reduce)(const MontKernel&, limb* r, limb* t);
+  void (*Reduce)(MontKernel&, limb* r, limb* t);
   // r = a^e for ebits >= 1 (LbWindowPow.h).
-  void (*Pow)(const MontKernel&, limb* r, const limb* a, const limb* e, size_t ebits);
+  void (*Pow)(MontKernel&, limb* r, const limb* a, const limb* e, size_t ebits);
   // r1 = a1^e and r2 = a2^e on two kernels (two scratch areas) side by side.
-  void (*Pow2)(const MontKernel (&)[2], limb* r1, const limb* a1, limb* r2, const limb* a2,
-               const limb* e, size_t ebits);
+  void (*Pow2)(MontKernel (&)[2], limb* r1, const limb* a1, limb* r2, const limb* a2, const limb* e,
+               size_t ebits);
 };
 
 // Montgomery arithmetic modulo m of n limbs with R = 2^(64n), prepared once per
@@ -45,7 +47,9 @@ struct MontOps {
 //  - every operand is n limbs and below m, unless stated otherwise;
 //  - a result may be written over an operand (r == a or r == b), but must not
 //    overlap one in any other way; Pow's result must not be its base.
-// Not for use by two threads at once: the products share one scratch area.
+// The arithmetic writes the context's own scratch area (and One() makes R mod m when
+// first asked for), so it is non-const: a context serves one thread at a time. The
+// const members only read and may be called from several threads at once.
 class MontContext {
  public:
   MontContext(const limb* m, size_t n);
@@ -54,20 +58,20 @@ class MontContext {
 
   size_t Size() const { return FN; }
   const limb* Modulus() const { return FData.data(); }
-  // 1 in Montgomery form (R mod m).
-  const limb* One() const;
+  // 1 in Montgomery form (R mod m), made when first asked for.
+  const limb* One();
 
-  void ToMont(limb* r, const limb* a) const;              // r = a * R mod m
-  void FromMont(limb* r, const limb* a) const;            // r = a / R mod m; a may be any n limbs
-  void Mul(limb* r, const limb* a, const limb* b) const;  // r = a * b / R mod m
-  void Sqr(limb* r, const limb* a) const;                 // r = a * a / R mod m
+  void ToMont(limb* r, const limb* a);              // r = a * R mod m
+  void FromMont(limb* r, const limb* a);            // r = a / R mod m; a may be any n limbs
+  void Mul(limb* r, const limb* a, const limb* b);  // r = a * b / R mod m
+  void Sqr(limb* r, const limb* a);                 // r = a * a / R mod m
   // r = a^e, a and r in Montgomery form, e of ebits bits (ebits 0 gives 1 in
   // Montgomery form), by sliding windows over the exponent from the top; r must not
   // overlap a. Not constant-time: the steps follow the exponent's bits.
-  void Pow(limb* r, const limb* a, const limb* e, size_t ebits) const;
+  void Pow(limb* r, const limb* a, const limb* e, size_t ebits);
   // r1 = a1^e and r2 = a2^e at once, as Pow each: two independent exponentiations
   // overlap in the processor better than one after the other.
-  void Pow2(limb* r1, const limb* a1, limb* r2, const limb* a2, const limb* e, size_t ebits) const;
+  void Pow2(limb* r1, const limb* a1, limb* r2, const limb* a2, const limb* e, size_t ebits);
 
  private:
   const limb* R2() const { return FData.data() + 2 * FN; }
@@ -75,10 +79,10 @@ class MontContext {
   bool Below(const limb* x) const;
 
   size_t FN;
-  mutable bool FHaveOne = false;
+  bool FHaveOne = false;
   // m, R mod m, R^2 mod m (n limbs each), then twice 3n + 2 limbs of scratch for the
   // products (the second for Pow2's second lane).
-  mutable Nat FData;
+  Nat FData;
   MontKernel FKernel[2];
   const MontOps* FOps;
 };

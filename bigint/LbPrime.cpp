@@ -142,7 +142,7 @@ bool RabinMillerRounds(const uint8_t* n, size_t len, uint32_t iterations) {
   const size_t N = (len + 7) / 8;
   const size_t B = len / 2 + 1;  // byte length of the bases
   const Nat mod = ToLimbs(n, len, N);
-  const lbint::MontContext mont(mod.data(), N);
+  lbint::MontContext mont(mod.data(), N);
   // -1 in Montgomery form: n - (R mod n), R mod n being non-zero as n is odd.
   Nat minusOne(N);
   {

@@ -47,15 +47,15 @@ inline unsigned WindowBits(const limb* e, size_t ebits) {
   return best;
 }
 
-// y[l] = x[l]^e for L lanes l (kernel k[l] of n limbs each, with its own scratch;
-// Mul, Sqr as in LbMontKernels.h), x and y in Montgomery form, e of ebits >= 1 bits
+// y[l] = x[l]^e for L lanes l (kernel k[l] of n limbs each, with its own scratch,
+// which its Mul and Sqr write; LbMontKernels.h), x and y in Montgomery form, e of ebits >= 1 bits
 // (bit ebits - 1 set). No y[l] may overlap an x. The exponent is read from the top
 // in windows of up to w bits that begin and end with a set bit; the odd powers x,
 // x^3, ..., x^(2^w - 1) are made first. The lanes take the same steps, one after the
 // other, so that the processor can overlap one lane's long carry chains with the
 // other's work.
 template <class K, size_t L>
-void WindowPowLanes(const K (&k)[L], size_t n, limb* const (&y)[L], const limb* const (&x)[L],
+void WindowPowLanes(K (&k)[L], size_t n, limb* const (&y)[L], const limb* const (&x)[L],
                     const limb* e, size_t ebits) {
   TOVEK_ASSERT(ebits >= 1 && Bit(e, ebits - 1) == 1);
   const unsigned w = WindowBits(e, ebits);
@@ -106,15 +106,6 @@ void WindowPowLanes(const K (&k)[L], size_t n, limb* const (&y)[L], const limb* 
     }
     i = j;
   }
-}
-
-// One lane: y = x^e.
-template <class K>
-void WindowPow(const K& k, size_t n, limb* y, const limb* x, const limb* e, size_t ebits) {
-  const K ks[1] = {k};
-  limb* const ys[1] = {y};
-  const limb* const xs[1] = {x};
-  WindowPowLanes(ks, n, ys, xs, e, ebits);
 }
 
 }  // namespace lbint

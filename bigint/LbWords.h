@@ -31,6 +31,11 @@ inline size_t BitLength(const limb* a, size_t n) {
   return 64 * (n - 1) + (64 - __builtin_clzll(a[n - 1]));
 }
 
+// Bytes of a without its top zero bytes (0 for zero).
+inline size_t ByteLength(const limb* a, size_t n) {
+  return (BitLength(a, n) + 7) / 8;
+}
+
 // Bit i of e.
 inline unsigned Bit(const limb* e, size_t i) {
   return (e[i / 64] >> (i % 64)) & 1;

@@ -27,8 +27,11 @@ class TLbRSAKey : public TLbAsymmetricKey {
   // Both numbers become empty (no value).
   void Clear();
 
-  TLbBigInt& Modulus() const { return *FModulus; }
-  TLbBigInt& Exponent() const { return *FExponent; }
+  // The numbers, changeable through a changeable key only.
+  TLbBigInt& Modulus() { return *FModulus; }
+  const TLbBigInt& Modulus() const { return *FModulus; }
+  TLbBigInt& Exponent() { return *FExponent; }
+  const TLbBigInt& Exponent() const { return *FExponent; }
 
   // The numbers as hexadecimal text, least significant byte first.
   std::u16string GetModulusAsString() const;
@@ -102,9 +105,12 @@ class TLbRSA : public TLbAsymmetricCipher {
   // Replaces both keys by a new pair; any failure inside raises "RSA key pair failure".
   void GenerateKeyPair() override;
 
-  // The keys are replaced by GenerateKeyPair: fetch them anew after it.
-  TLbRSAKey& PrivateKey() const { return *FPrivateKey; }
-  TLbRSAKey& PublicKey() const { return *FPublicKey; }
+  // The keys are replaced by GenerateKeyPair: fetch them anew after it. A key is
+  // changeable (loaded, cleared) through a changeable component only.
+  TLbRSAKey& PrivateKey() { return *FPrivateKey; }
+  const TLbRSAKey& PrivateKey() const { return *FPrivateKey; }
+  TLbRSAKey& PublicKey() { return *FPublicKey; }
+  const TLbRSAKey& PublicKey() const { return *FPublicKey; }
   uint8_t PrimeTestIterations() const { return FPrimeTestIterations; }
   void SetPrimeTestIterations(uint8_t Value) { FPrimeTestIterations = Value; }
 

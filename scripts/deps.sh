@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth openbox wmctrl x11-utils xdotool imagemagick
   fontconfig fonts-wine fonts-ipafont-gothic
   qt6-translations-l10n desktop-file-utils librsvg2-bin
+  python3
 )
 if [ "${1:-}" = windows ]; then
   PACKAGES+=(g++-mingw-w64-x86-64-posix wine wine64)

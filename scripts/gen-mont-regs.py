@@ -1,109 +1,282 @@
 #!/usr/bin/env python3
-"""Writes bigint/x86_64/LbMontRegs.inc: the MULX/ADX kernels of LbMontAdx.cpp with the
-running limbs in registers, specialised for 4 and 8 limbs. The code is straight-line
-assembly whose registers rotate from row to row, so it is generated rather than
-written out by hand; LbMontAdx.cpp explains the method. Run it from the repository
-root after changing it, then clang-format the output:
+"""Writes bigint/x86_64/LbMontRegs.inc: the MULX/ADX kernels ProductRegs, SquareRegs and
+ReduceRegs of LbMontAdx.cpp for 4 and 8 limbs (256- and 512-bit moduli), as
+straight-line assembly that keeps the running sum in registers.
 
-    python3 scripts/gen-mont-regs.py && clang-format -i bigint/x86_64/LbMontRegs.inc
+    scripts/gen-mont-regs.py           rewrites the file
+    scripts/gen-mont-regs.py --check   compares it with what this script writes and
+                                       shows the difference (a CTest test runs this)
+
+The output is already in clang-format's layout; no formatting step follows.
+
+The method
+==========
+
+B = 2^64 is the limb base, K the number of limbs, R = B^K. A row adds p * d to the
+running sum at place i, for p of K limbs in memory and d one limb in rdx. MULX gives
+each product p[j] * d as a low half (rax) and a high half (rbx) without touching the
+flags. The low half joins place i + j on the carry flag (ADCX), the high half place
+i + j + 1 on the overflow flag (ADOX): two independent carry chains, so no step waits
+for the addition before it. The last step puts its high half straight into the
+register of place i + K and adds both chains' final carries there. A row added to K
+places gives at most B^K + (B - 1)(B^K - 1) < B^(K + 1), so place i + K takes every
+carry and nothing runs beyond it.
+
+Register rotation. The K registers r8, r9, ... hold a window of K consecutive places
+of the running sum. During row i the window is places i .. i + K - 1, and place i
+sits in register (i mod K): window(i)[k], the register of place i + k, is
+registers[(i + k) mod K]. Place i is final once the row's first step has added to it
+(no later row reaches it), so it is stored to memory and its register takes place
+i + K, the row's top. From one row to the next the window moves up by one place
+while no register is moved: only the names rotate. After K rows the rotation is
+back to the start and register k holds place K + k.
+
+ProductRegs. The window starts at zero; row i adds a * b[i]. Places 0 .. K - 1 go
+to memory row by row, places K .. 2K - 1 are the registers at the end.
+
+SquareRegs. The cross products a[i] * a[j], i < j, once each: row i adds
+a[i + 1 .. K - 1] * a[i] at place 2i + 1, rows of falling length on the same
+rotation. Their sum is below a^2 / 2, so it fits 2K limbs with the top bit clear;
+place 2K - 1 starts at zero. Then the sum is doubled and the squares a[i]^2 are
+added at places 2i and 2i + 1: the doubling on the ADCX chain (adcx x, x), the
+squares on the ADOX chain. The lower half of the places is in memory, the upper
+half in the registers.
+
+ReduceRegs, the two-row reduction. Montgomery reduction adds u * m at place i with
+u = (place i) * -m^-1 mod B, which clears place i; after K rows the low K places
+are zero and the sum divided by R is t / R mod m. Taken one at a time, each u needs
+the place the previous row has just finished: multiply, add, multiply, a long
+chain between rows. The rows are taken in pairs instead: for ti and ti+1, places i
+and i + 1 of the running sum (the two lowest of the window),
+
+    u0 + u1 B = (ti + ti+1 B) * -m^-1  mod B^2, that is
+    u0 = lo(ti * minv),  u1 = hi(ti * minv) + ti * minv1 + ti+1 * minv  mod B
+
+with minv + minv1 B = -m^-1 mod B^2. Adding (u0 + u1 B) * m clears both places, and
+only one two-limb multiplier below B^2 does, so u1 is exactly what the second row
+would have found: the second u is ready before the first row runs. The window
+starts with the low half of t; after the K rows it holds (t mod R + U m) / R,
+U = u0 + u1 B + ..., to which the high half of t is added. The sum is below 2m (for
+t < m R), and one subtraction of m, kept by CMOV where it does not borrow, ends it.
+The kernel has one general register left over, x, which points at t, then at m,
+then at t, then at m again.
 """
+import difflib
 import pathlib
+import sys
 
-def gen(K):
-    R=["r%d"%(8+k) for k in range(K)]
-    rot=lambda i: [R[(k+i)%K] for k in range(K)]
-    step=lambda off,p,lo,hi: f'      LB_STEP({off}, {p}, {lo}, {hi})\n'
-    last=lambda off,p,w7,w0: f'      LB_LAST({off}, {p}, {w7}, {w0})\n'
-    regs=''.join(f'"{r}", ' for r in R)
-    clob=f'"rax", "rbx", "rdx", {regs}"cc", "memory"'
-    zero=''.join(f'      "xor %%{r}d, %%{r}d\\n\\t"\n' for r in R)
-    prod=''
-    for i in range(K):
-        w=rot(i)
-        prod+=f'      "mov {8*i}(%[b]), %%rdx\\n\\t"\n      "xor %%eax, %%eax\\n\\t"\n'
-        prod+=step(0,'a',w[0],w[1]) if K>1 else ''
-        prod+=f'      "mov %%{w[0]}, {8*i}(%[t])\\n\\t"\n'
-        for j in range(1,K-1): prod+=step(8*j,'a',w[j],w[j+1])
-        prod+=last(8*(K-1),'a',w[K-1],w[0])
-    sq=''
-    for i in range(K-1):
-        w=rot(i)
-        sq+=f'      "mov {8*i}(%[a]), %%rdx\\n\\t"\n      "xor %%eax, %%eax\\n\\t"\n'
-        sq+=f'      "mov %%{w[0]}, {8*i}(%[t])\\n\\t"\n'
-        for j in range(i+1,K-1): sq+=step(8*j,'a',w[j],w[j+1])
-        sq+=last(8*(K-1),'a',w[K-1],w[0])
-    w=rot(K-1)
-    sq+=f'      "mov %%{w[0]}, {8*(K-1)}(%[t])\\n\\t"\n      "xor %%{w[0]}d, %%{w[0]}d\\n\\t"\n'
-    sq+='      "xor %%eax, %%eax\\n\\t"\n'
-    for i in range(K//2):
-        sq+=f'      "mov {8*i}(%[a]), %%rdx\\n\\t"\n      "mulx %%rdx, %%rax, %%rbx\\n\\t"\n'
-        for k,h in ((0,'rax'),(1,'rbx')):
-            sq+=f'      "mov {16*i+8*k}(%[t]), %%rdx\\n\\t"\n      "adcx %%rdx, %%rdx\\n\\t"\n      "adox %%{h}, %%rdx\\n\\t"\n      "mov %%rdx, {16*i+8*k}(%[t])\\n\\t"\n'
-    for i in range(K//2,K):
-        lo=R[2*i-K]; hi=R[2*i-K+1]
-        sq+=f'      "mov {8*i}(%[a]), %%rdx\\n\\t"\n      "mulx %%rdx, %%rax, %%rbx\\n\\t"\n'
-        sq+=f'      "adcx %%{lo}, %%{lo}\\n\\t"\n      "adox %%rax, %%{lo}\\n\\t"\n      "adcx %%{hi}, %%{hi}\\n\\t"\n      "adox %%rbx, %%{hi}\\n\\t"\n'
-    store_hi=''.join(f'      "mov %%{R[k]}, {8*K+8*k}(%[t])\\n\\t"\n' for k in range(K))
-    load_lo=''.join(f'      "mov {8*k}(%[x]), %%{R[k]}\\n\\t"\n' for k in range(K))
-    load_lo+='      "mov %[m], %[x]\\n\\t"  // x: the modulus during the rows\n'
-    red=''
-    for p in range(K//2):
-        w=rot(2*p); v=rot(2*p+1)
-        red+=f'      // rows {2*p} and {2*p+1}: u0 = t0 * minv, u1 = hi(t0 * minv) + t0 * minv1 + t1 * minv\n'
-        red+=f'      "mov %%{w[0]}, %%rdx\\n\\t"\n      "mulx %[minv], %%rax, %%rbx\\n\\t"\n'
-        red+=f'      "mov %%{w[1]}, %%rcx\\n\\t"\n      "imul %[minv], %%rcx\\n\\t"\n      "add %%rbx, %%rcx\\n\\t"\n'
-        red+=f'      "imul %[minv1], %%rdx\\n\\t"\n      "add %%rdx, %%rcx\\n\\t"\n'
-        red+=f'      "mov %%rax, %%rdx\\n\\t"\n      "xor %%eax, %%eax\\n\\t"\n'
-        for j in range(0,K-1): red+=step(8*j,'x',w[j],w[j+1])
-        red+=last(8*(K-1),'x',w[K-1],w[0])
-        red+=f'      "mov %%rcx, %%rdx\\n\\t"\n      "xor %%eax, %%eax\\n\\t"\n'
-        for j in range(0,K-1): red+=step(8*j,'x',v[j],v[j+1])
-        red+=last(8*(K-1),'x',v[K-1],v[0])
-    addhi='      "mov %[t], %[x]\\n\\t"  // x: t again\n'
-    addhi+=f'      "add {8*K}(%[x]), %%{R[0]}\\n\\t"\n'+''.join(f'      "adc {8*K+8*k}(%[x]), %%{R[k]}\\n\\t"\n' for k in range(1,K))
-    addhi+='      "mov $0, %%eax\\n\\t"\n      "adc $0, %%eax\\n\\t"\n'
-    fin='      "mov %[r], %%rcx\\n\\t"\n      "mov %[m], %[x]\\n\\t"\n'
-    fin+=''.join(f'      "mov %%{R[k]}, {8*k}(%%rcx)\\n\\t"\n' for k in range(K))
-    fin+=f'      "sub 0(%[x]), %%{R[0]}\\n\\t"\n'+''.join(f'      "sbb {8*k}(%[x]), %%{R[k]}\\n\\t"\n' for k in range(1,K))
-    fin+='      "sbb $0, %%rax\\n\\t"\n'
-    fin+=''.join(f'      "cmovc {8*k}(%%rcx), %%{R[k]}\\n\\t"\n' for k in range(K))
-    fin+=''.join(f'      "mov %%{R[k]}, {8*k}(%%rcx)\\n\\t"\n' for k in range(K))
-    return f'''template <>
-__attribute__((always_inline)) inline void ProductRegs<{K}>(limb* t, const limb* a, const limb* b) {{
+OUTPUT = pathlib.Path(__file__).resolve().parent.parent / "bigint" / "x86_64" / "LbMontRegs.inc"
+LIMB_COUNTS = (4, 8)
+LIMB_BYTES = 8
+
+HEADER = """\
+// Generated by scripts/gen-mont-regs.py, which explains the method: do not edit by hand.
+// ProductRegs, SquareRegs and ReduceRegs (see LbMontAdx.cpp) for 4 and 8 limbs.
+"""
+
+
+def registers(limbs):
+    """The registers of the window: r8, r9, ..."""
+    return [f"r{8 + k}" for k in range(limbs)]
+
+
+def window(regs, row):
+    """window(regs, i)[k] is the register of place i + k during row i."""
+    return [regs[(row + k) % len(regs)] for k in range(len(regs))]
+
+
+def ins(text, comment=""):
+    """One instruction of the asm string as a line of C++, with a comment if given."""
+    return f'      "{text}\\n\\t"' + (f"  // {comment}" if comment else "") + "\n"
+
+
+def note(text):
+    """A comment line between the instructions."""
+    return f"      // {text}\n"
+
+
+def step(limb, operand, low, high):
+    """LB_STEP: operand[limb] * rdx, the low half into `low` (ADCX), the high half into
+    `high` (ADOX)."""
+    return f"      LB_STEP({LIMB_BYTES * limb}, {operand}, {low}, {high})\n"
+
+
+def last_step(limb, operand, low, top):
+    """LB_LAST: the row's last product, its high half and both carries into `top`."""
+    return f"      LB_LAST({LIMB_BYTES * limb}, {operand}, {low}, {top})\n"
+
+
+def row(operand, places, first_limb=0):
+    """Adds operand[first_limb .. K) * rdx, where places[k] is the register of the
+    place that operand[k] * rdx starts at; the flags must be clear."""
+    limbs = len(places)
+    code = "".join(step(j, operand, places[j], places[j + 1]) for j in range(first_limb, limbs - 1))
+    return code + last_step(limbs - 1, operand, places[limbs - 1], places[0])
+
+
+def zero_window(regs):
+    return "".join(ins(f"xor %%{r}d, %%{r}d") for r in regs)
+
+
+def store_window(regs, first_place):
+    return "".join(
+        ins(f"mov %%{r}, {LIMB_BYTES * (first_place + k)}(%[t])") for k, r in enumerate(regs)
+    )
+
+
+def product_rows(regs):
+    code = ""
+    for i in range(len(regs)):
+        places = window(regs, i)
+        code += ins(f"mov {LIMB_BYTES * i}(%[b]), %%rdx") + ins("xor %%eax, %%eax")
+        # The first step, then place i is final: to memory, its register is free.
+        code += step(0, "a", places[0], places[1])
+        code += ins(f"mov %%{places[0]}, {LIMB_BYTES * i}(%[t])")
+        code += row("a", places, first_limb=1)
+    return code
+
+
+def cross_product_rows(regs):
+    limbs = len(regs)
+    code = ""
+    for i in range(limbs - 1):
+        places = window(regs, i)
+        code += ins(f"mov {LIMB_BYTES * i}(%[a]), %%rdx") + ins("xor %%eax, %%eax")
+        # Place i takes nothing from this row or later ones.
+        code += ins(f"mov %%{places[0]}, {LIMB_BYTES * i}(%[t])")
+        code += row("a", places, first_limb=i + 1)
+    # Place K - 1 is final too; its register becomes place 2K - 1, still zero.
+    places = window(regs, limbs - 1)
+    code += ins(f"mov %%{places[0]}, {LIMB_BYTES * (limbs - 1)}(%[t])")
+    code += ins(f"xor %%{places[0]}d, %%{places[0]}d")
+    return code
+
+
+def double_and_add_squares(regs):
+    limbs = len(regs)
+    code = ins("xor %%eax, %%eax")
+    for i in range(limbs):
+        code += ins(f"mov {LIMB_BYTES * i}(%[a]), %%rdx") + ins("mulx %%rdx, %%rax, %%rbx")
+        if 2 * i < limbs:  # places 2i and 2i + 1 in memory
+            for place, half in ((2 * i, "rax"), (2 * i + 1, "rbx")):
+                offset = LIMB_BYTES * place
+                code += ins(f"mov {offset}(%[t]), %%rdx")
+                code += ins("adcx %%rdx, %%rdx") + ins(f"adox %%{half}, %%rdx")
+                code += ins(f"mov %%rdx, {offset}(%[t])")
+        else:  # places 2i and 2i + 1 in registers
+            low, high = regs[2 * i - limbs], regs[2 * i - limbs + 1]
+            code += ins(f"adcx %%{low}, %%{low}") + ins(f"adox %%rax, %%{low}")
+            code += ins(f"adcx %%{high}, %%{high}") + ins(f"adox %%rbx, %%{high}")
+    return code
+
+
+def reduction_rows(regs):
+    limbs = len(regs)
+    code = "".join(ins(f"mov {LIMB_BYTES * k}(%[x]), %%{r}") for k, r in enumerate(regs))
+    code += ins("mov %[m], %[x]", "x: the modulus during the rows")
+    for i in range(0, limbs, 2):
+        first, second = window(regs, i), window(regs, i + 1)
+        code += note(
+            f"rows {i} and {i + 1}: u0 = t{i} * minv, u1 = hi(t{i} * minv) + t{i} * minv1 "
+            f"+ t{i + 1} * minv"
+        )
+        # Both multipliers from the window before the pair: u0 to rax, u1 to rcx.
+        code += ins(f"mov %%{first[0]}, %%rdx") + ins("mulx %[minv], %%rax, %%rbx")
+        code += ins(f"mov %%{first[1]}, %%rcx") + ins("imul %[minv], %%rcx")
+        code += ins("add %%rbx, %%rcx")
+        code += ins("imul %[minv1], %%rdx") + ins("add %%rdx, %%rcx")
+        # Row i adds u0 * m, clearing place i; row i + 1 adds u1 * m, clearing place i + 1.
+        code += ins("mov %%rax, %%rdx") + ins("xor %%eax, %%eax") + row("x", first)
+        code += ins("mov %%rcx, %%rdx") + ins("xor %%eax, %%eax") + row("x", second)
+    return code
+
+
+def add_high_half(regs):
+    limbs = len(regs)
+    code = ins("mov %[t], %[x]", "x: t again")
+    for k, r in enumerate(regs):
+        code += ins(f"{'add' if k == 0 else 'adc'} {LIMB_BYTES * (limbs + k)}(%[x]), %%{r}")
+    return code + ins("mov $0, %%eax") + ins("adc $0, %%eax")  # the carry limb in rax
+
+
+def subtract_modulus_once(regs):
+    code = note("r = the sum, then the sum - m where that does not borrow")
+    code += ins("mov %[r], %%rcx") + ins("mov %[m], %[x]")
+    code += "".join(ins(f"mov %%{r}, {LIMB_BYTES * k}(%%rcx)") for k, r in enumerate(regs))
+    for k, r in enumerate(regs):
+        code += ins(f"{'sub' if k == 0 else 'sbb'} {LIMB_BYTES * k}(%[x]), %%{r}")
+    code += ins("sbb $0, %%rax")
+    code += "".join(ins(f"cmovc {LIMB_BYTES * k}(%%rcx), %%{r}") for k, r in enumerate(regs))
+    code += "".join(ins(f"mov %%{r}, {LIMB_BYTES * k}(%%rcx)") for k, r in enumerate(regs))
+    return code
+
+
+def specialisations(limbs):
+    regs = registers(limbs)
+    clobbers = '"rax", "rbx", "rdx", ' + "".join(f'"{r}", ' for r in regs) + '"cc", "memory"'
+    reduce_head = f"__attribute__((always_inline)) inline void ReduceRegs<{limbs}>("
+    reduce_indent = " " * len(reduce_head)
+    return f"""\
+template <>
+__attribute__((always_inline)) inline void ProductRegs<{limbs}>(limb* t, const limb* a, const limb* b) {{
   __asm__(
-{zero}{prod}{store_hi}      :
+{zero_window(regs)}{product_rows(regs)}{store_window(regs, limbs)}      :
       : [a] "r"(a), [b] "r"(b), [t] "r"(t)
-      : {clob});
+      : {clobbers});
 }}
 
 template <>
-__attribute__((always_inline)) inline void SquareRegs<{K}>(limb* t, const limb* a) {{
+__attribute__((always_inline)) inline void SquareRegs<{limbs}>(limb* t, const limb* a) {{
   __asm__(
-{zero}{sq}{store_hi}      :
+{zero_window(regs)}{cross_product_rows(regs)}{double_and_add_squares(regs)}\
+{store_window(regs, limbs)}      :
       : [a] "r"(a), [t] "r"(t)
-      : {clob});
+      : {clobbers});
 }}
 
 template <>
-__attribute__((always_inline)) inline void ReduceRegs<{K}>(limb* r, limb* t, const limb* m, limb minv,
-                                                          limb minv1) {{
+{reduce_head}limb* r, limb* t, const limb* m, limb minv,
+{reduce_indent}limb minv1) {{
   // One register, x, serves as t, then m, then t, then m again, so that the kernel
   // needs no more registers than a debug build leaves free.
   const limb* x = t;
   // volatile: the result goes to memory only, so the asm must not be dropped.
   __asm__ volatile(
-{load_lo}{red}{addhi}      // r = the sum, then the sum - m where that does not borrow
-{fin}      : [x] "+r"(x)
+{reduction_rows(regs)}{add_high_half(regs)}{subtract_modulus_once(regs)}\
+      : [x] "+r"(x)
       : [t] "m"(t), [m] "m"(m), [minv] "m"(minv), [minv1] "m"(minv1), [r] "m"(r)
-      : "rcx", {clob});
+      : "rcx", {clobbers});
 }}
-
-'''
-
-HEADER = """// Generated by scripts/gen-mont-regs.py: do not edit by hand.
-// ProductRegs, SquareRegs and ReduceRegs (see LbMontAdx.cpp) for 4 and 8 limbs.
 """
 
+
+def generate():
+    return HEADER + "".join("\n" + specialisations(limbs) for limbs in LIMB_COUNTS)
+
+
+def main(argv):
+    text = generate()
+    if argv[1:] == ["--check"]:
+        current = OUTPUT.read_text() if OUTPUT.exists() else ""
+        if current == text:
+            print(f"{OUTPUT.name} is what scripts/gen-mont-regs.py writes")
+            return 0
+        sys.stdout.writelines(
+            difflib.unified_diff(
+                current.splitlines(keepends=True),
+                text.splitlines(keepends=True),
+                f"{OUTPUT.name} (in the repository)",
+                f"{OUTPUT.name} (from the script)",
+            )
+        )
+        print(f"{OUTPUT} differs from its generator: run scripts/gen-mont-regs.py")
+        return 1
+    if argv[1:]:
+        print(__doc__.split("\n\n")[1])
+        return 2
+    OUTPUT.write_text(text)
+    return 0
+
+
 if __name__ == "__main__":
-    out = pathlib.Path(__file__).resolve().parent.parent / "bigint" / "x86_64" / "LbMontRegs.inc"
-    out.write_text(HEADER + "\n" + gen(4) + gen(8))
+    sys.exit(main(sys.argv))

@@ -137,42 +137,34 @@ __attribute__((always_inline)) inline void DoubleAddSquaresAdx(limb* t, const li
 
 // ---- Four and eight limbs with the running limbs in registers ---------------------
 //
-// For 256-bit (4 limbs) and 512-bit (8 limbs) moduli, r8.. hold a window of K
-// consecutive places of the running sum, renamed (not moved) from row to row: a row
-// adds p * rdx (p of K limbs) to the window, the lowest place is then finished and
-// its register takes the place above the window. rax and rbx take the halves of each
-// product, ADCX carries the low halves and ADOX the high halves. The window plus one
-// row is below B^K + (B - 1)(B^K - 1) < B^(K+1) (B = 2^64), so the new top place
-// takes every carry of the row.
+// For 256-bit (4 limbs) and 512-bit (8 limbs) moduli the running sum of a product or
+// of the reduction stays in the registers r8.. instead of memory: a window of K places
+// whose registers are renamed from row to row, never moved, and a reduction that
+// takes its rows in pairs. scripts/gen-mont-regs.py writes this code (LbMontRegs.inc)
+// and explains the method; a CTest test checks that the file is what it writes.
 //
 // ProductRegs: t[0..2K) = a * b (t overlaps neither).
-// SquareRegs: t[0..2K) = a * a (t does not overlap a): the products a[i] * a[j],
-//   i < j, in rows of falling length, then doubled and the squares added (see
-//   SqrBasecase).
+// SquareRegs: t[0..2K) = a * a (t does not overlap a).
 // ReduceRegs: r = t / R mod m for t[0..2K) < m * R (t is scratch; r may be an operand
-//   of the product in t). Rows go in pairs: u0 + u1 B = (places i, i+1) * -m^-1 mod
-//   B^2 (minv, minv1) are both taken from the window at once, which shortens the
-//   chain from one row to the next; row i adds u0 * m, which clears place i, row i+1
-//   adds u1 * m, which clears place i+1 (u1 is the digit the rows one at a time would
-//   find, as u0 + u1 B is unique mod B^2). After K rows the window holds (t mod R + U * m) / R (U =
-//   u0 + u1 B
-//   + ...), to which the high half of t is added. The sum is below 2m (t < mR): one
-//   subtraction of m, kept by CMOV where it does not borrow, finishes it.
-#define LB_STEP(off, p, lo, hi) \
-  "mulx " #off "(%[" #p         \
-  "]), %%rax, %%rbx\n\t"        \
-  "adcx %%rax, %%" #lo          \
-  "\n\t"                        \
+//   of the product in t).
+//
+// The two steps of a row, in the generated code. LB_STEP: rdx times the limb at byte
+// offset off of operand p; the low half joins register lo on the carry-flag chain
+// (ADCX), the high half register hi on the overflow-flag chain (ADOX). LB_LAST, the
+// row's last product: its high half goes straight into top, the register of the place
+// above the window, and both chains end their carries there.
+// clang-format off
+#define LB_STEP(off, p, lo, hi)                \
+  "mulx " #off "(%[" #p "]), %%rax, %%rbx\n\t" \
+  "adcx %%rax, %%" #lo "\n\t"                  \
   "adox %%rbx, %%" #hi "\n\t"
-#define LB_LAST(off, p, wk, w0)             \
-  "mulx " #off "(%[" #p "]), %%rax, %%" #w0 \
-  "\n\t"                                    \
-  "adcx %%rax, %%" #wk                      \
-  "\n\t"                                    \
-  "mov $0, %%eax\n\t"                       \
-  "adcx %%rax, %%" #w0                      \
-  "\n\t"                                    \
-  "adox %%rax, %%" #w0 "\n\t"
+#define LB_LAST(off, p, lo, top)                    \
+  "mulx " #off "(%[" #p "]), %%rax, %%" #top "\n\t" \
+  "adcx %%rax, %%" #lo "\n\t"                       \
+  "mov $0, %%eax\n\t"                               \
+  "adcx %%rax, %%" #top "\n\t"                      \
+  "adox %%rax, %%" #top "\n\t"
+// clang-format on
 
 template <size_t K>
 void ProductRegs(limb* t, const limb* a, const limb* b);
@@ -220,7 +212,7 @@ class AdxMont : MontKernel {
  public:
   explicit AdxMont(const MontKernel& k) : MontKernel(k) {}
 
-  void Mul(limb* r, const limb* a, const limb* b) const {
+  void Mul(limb* r, const limb* a, const limb* b) {
     limb* t = FS;
     if constexpr (InRegisters(N)) {
       ProductRegs<N>(t, a, b);
@@ -231,7 +223,7 @@ class AdxMont : MontKernel {
     }
   }
 
-  void Sqr(limb* r, const limb* a) const {
+  void Sqr(limb* r, const limb* a) {
     if constexpr (N == 1) {
       Mul(r, a, a);
     } else if constexpr (InRegisters(N)) {
@@ -246,7 +238,7 @@ class AdxMont : MontKernel {
     }
   }
 
-  void Reduce(limb* r, limb* t) const {
+  void Reduce(limb* r, limb* t) {
     if constexpr (InRegisters(N)) {
       ReduceRegs<N>(r, t, FM, FMInv, FMInv1);
       return;
