@@ -64,8 +64,10 @@ inline int ReplaceFile(std::u16string_view path, std::string_view bytes,
 }
 
 // The steps of ReplaceFile and of CreateNewFile (NewFile.h; Rename stands for its link
-// step) at which tests make a write fail (TScopedFileFaultHook, platform/TestSeams.h).
-enum class FileStep { Open, Write, Flush, Rename };
+// step) at which tests make a write fail, and the taking of a lock (TFileLock, just
+// before the system is asked), at which tests make it fail or act as another program
+// would (TScopedFileFaultHook, platform/TestSeams.h).
+enum class FileStep { Open, Write, Flush, Rename, Lock };
 
 namespace detail {
 

@@ -172,13 +172,39 @@ TEST_F(PosixKindsTest, LockDiesWithAForkedChildAndRefusesALink) {
   ::close(ready[0]);
   ::close(ready[1]);
 
-  // A lock file that is a link or no file is refused.
+  // A lock file that is a link or no file is refused, saying what it is.
   fs::create_symlink(P("lock"), P("link"));
   fs::create_directory(P("dir"));
-  platform::TFileLock c1, c2;
-  EXPECT_EQ(c1.TryLock(U(P("link"))), ELOOP);
-  EXPECT_NE(c2.TryLock(U(P("dir"))), 0);
+  ::mkfifo(P("fifo").c_str(), 0600);
+  platform::TFileLock c1, c2, c3;
+  EXPECT_EQ(c1.TryLock(U(P("link"))), platform::kErrIsLink);
+  EXPECT_EQ(c2.TryLock(U(P("dir"))), platform::kErrIsFolder);
+  EXPECT_EQ(c3.TryLock(U(P("fifo"))), platform::kErrIsFifo);
   EXPECT_FALSE(c1.Locked());
+  EXPECT_TRUE(fs::is_symlink(P("link")));
+}
+
+// A lock file that another user made (one `sudo tovek-cli ...`, mode 0644) still
+// serves: a lock needs no write access. Needs root, to be that other user.
+TEST_F(PosixKindsTest, LockFileOfAnotherUserStillLocks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  const std::u16string lockPath = U(P("TOVEK.lock"));
+  Write(P("TOVEK.lock"), "");
+  ASSERT_EQ(::chmod(P("TOVEK.lock").c_str(), 0644), 0);
+  platform::TFileLock mine;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    platform::TFileLock theirs;
+    const int err = theirs.TryLock(lockPath);
+    // While it is held here, the owner's lock must wait.
+    ::_exit(err == 0 ? (mine.TryLock(lockPath) == EWOULDBLOCK ? 0 : 12) : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
