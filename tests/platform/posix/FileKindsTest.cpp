@@ -207,4 +207,44 @@ TEST_F(PosixKindsTest, LockFileOfAnotherUserStillLocks) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Writing a name the user gave never follows it: a link there is replaced by the
+// file, the file it led to stays; a name checked is the name written.
+TEST_F(PosixKindsTest, NoFollowWriteReplacesALinkNotItsTarget) {
+  Write(P("notes.txt"), "someone's notes");
+  fs::create_symlink(P("notes.txt"), P("out.csv"));
+  fs::create_symlink(P("nowhere"), P("dangling.csv"));
+  for (const char* name : {"out.csv", "dangling.csv"}) {
+    SCOPED_TRACE(name);
+    platform::TNameInFolder seen;
+    ASSERT_EQ(platform::ReplaceFileNoFollow(U(P(name)), "csv", 3,
+                                            [&](const platform::TNameInFolder& at) {
+                                              seen = at;
+                                              return 0;
+                                            }),
+              0);
+    EXPECT_TRUE(seen.Exists);  // the link itself
+    EXPECT_FALSE(fs::is_symlink(P(name)));
+    EXPECT_EQ(Read(P(name)), "csv");
+  }
+  EXPECT_EQ(Read(P("notes.txt")), "someone's notes");
+  EXPECT_FALSE(fs::exists(P("nowhere")));
+  // What a link leads to is where a followed write lands; the name itself is not it.
+  fs::create_symlink(P("notes.txt"), P("again.csv"));
+  platform::TNameInFolder followed, named, notes;
+  ASSERT_EQ(platform::NameInFolderOf(U(P("again.csv")), true, followed), 0);
+  ASSERT_EQ(platform::NameInFolderOf(U(P("again.csv")), false, named), 0);
+  ASSERT_EQ(platform::NameInFolderOf(U(P("notes.txt")), false, notes), 0);
+  EXPECT_TRUE(platform::SameNameInFolder(followed, notes));
+  EXPECT_FALSE(platform::SameNameInFolder(named, notes));
+  // Anything else at the name is refused and stays.
+  for (const Kind& k : MakeNonFiles()) {
+    if (k.kind == TFileKind::DanglingLink || std::string(k.name) == "device") continue;  // links
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(platform::ReplaceFileNoFollow(U(P(k.name)), "x", 1), k.refusal);
+  }
+  EXPECT_TRUE(fs::is_fifo(P("fifo")));
+  EXPECT_TRUE(fs::is_socket(P("socket")));
+  EXPECT_TRUE(fs::is_empty(P("folder")));
+}
+
 }  // namespace
