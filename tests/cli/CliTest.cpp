@@ -208,7 +208,8 @@ TEST(Cli, CheckFindsFaults) {
   WriteFile(b.dir / "TOVEK.dic", vault);
   Result r = Cli(b.dir, {"check"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "tovek-cli: Invalid Base64 Character\n");
+  EXPECT_EQ(r.err, "tovek-cli: ファイル \"" + Utf8(b.dir / "TOVEK.dic") +
+                       "\": Invalid Base64 Character\n");
   EXPECT_EQ(Cli(b.dir, {"list"}).rc, 1);
 }
 
@@ -226,7 +227,8 @@ TEST(Cli, ExportAndImport) {
   WriteFile(b.dir / "bad.csv", "q,w,e,r,t,y\r\n\r\n");
   r = Cli(b.dir, {"import", Utf8(b.dir / "bad.csv")});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "tovek-cli: リストのインデックスが範囲を超えています (0)\n");
+  EXPECT_EQ(r.err, "tovek-cli: ファイル \"" + Utf8(b.dir / "bad.csv") +
+                       "\" の 2 行目: リストのインデックスが範囲を超えています (0)\n");
   WriteFile(b.dir / "bad.csv", "\xFF,,,,,\r\n");
   EXPECT_EQ(Cli(b.dir, {"import", Utf8(b.dir / "bad.csv")}).rc, 1);
   r = Cli(b.dir, {"import", Utf8(b.dir / "none.csv")});
