@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyleFactory>
 
@@ -194,5 +195,25 @@ seams::TAskCloseSeam::TAskCloseSeam(TAskCloseFunc ask)
     : TSeamGuard(Seams().AskClose, std::move(ask)) {}
 seams::TAskChangedSeam::TAskChangedSeam(TAskChangedFunc ask)
     : TSeamGuard(Seams().AskChanged, std::move(ask)) {}
+
+TLockWaitProgress::TLockWaitProgress(QWidget* owner) : FOwner(owner) {}
+
+TLockWaitProgress::~TLockWaitProgress() = default;
+
+void TLockWaitProgress::Tick() {
+  // A short wait passes unseen; after a quarter of a second the box shows.
+  if (++FTicks == 5) {
+    FBox = std::make_unique<QProgressDialog>(
+        QStringLiteral("別のプログラム (TOVEK のウィンドウか tovek-cli) が書き込み中です。"
+                       "ロック ファイルが解放されるのを待っています…"),
+        QString(), 0, 0, FOwner);
+    FBox->setWindowTitle(QApplication::applicationName());
+    FBox->setCancelButton(nullptr);
+    FBox->setWindowModality(Qt::WindowModal);
+    FBox->setMinimumDuration(0);
+    FBox->show();
+  }
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace toolkit

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QMessageBox;
+class QProgressDialog;
 class QWidget;
 
 namespace toolkit {
@@ -61,5 +62,23 @@ TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text, bool saveAllowe
 // changes), overwrite it, or do nothing. Cancel is the default answer.
 enum class TChangedAnswer { Reload, Overwrite, Cancel };
 TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text);
+
+// While it lives, a writer that waits for another program's lock keeps the window
+// alive: each Tick (the core's lock-wait hook, about every 50 ms) handles the pending
+// events but the user's input, so the window keeps painting, and after a moment a
+// modal box over `owner` says what is being waited for. The box goes with the object.
+class TLockWaitProgress {
+ public:
+  explicit TLockWaitProgress(QWidget* owner);
+  ~TLockWaitProgress();
+  TLockWaitProgress(const TLockWaitProgress&) = delete;
+  TLockWaitProgress& operator=(const TLockWaitProgress&) = delete;
+  void Tick();
+
+ private:
+  QWidget* FOwner;
+  int FTicks = 0;
+  std::unique_ptr<QProgressDialog> FBox;
+};
 
 }  // namespace toolkit

@@ -164,7 +164,7 @@ void TForm1::CopySelectedPass() {
 void TForm1::FormCreate() {
   // An error ends the remaining steps; the window still opens with the state reached.
   RunCommand([&] {
-    Book().LoadKeys(TKeyMode::LoadOrGenerate);
+    if (!LoadKeysOrRetry(nullptr)) return;
     LoadSettings();
     Book().OpenBook();
     PageControl1->setCurrentWidget(TabSheet1);
@@ -181,7 +181,16 @@ void TForm1::TakeOver(TStartupLoad load) {
       FCore = std::make_unique<TAccountCore>();
       FCore->IDRec().SetObserver(this);
     }
-    if (load.KeysError) std::rethrow_exception(load.KeysError);
+    if (load.KeysError) {
+      // The worker could not load the keys: the start-up goes on as FormCreate's only
+      // once a retry made them.
+      if (!LoadKeysOrRetry(load.KeysError)) return;
+      FCore->IDRec().SetObserver(this);
+      LoadSettings();
+      FCore->OpenBook();
+      PageControl1->setCurrentWidget(TabSheet1);
+      return;
+    }
     try {
       LoadSettings();
     } catch (...) {
@@ -203,7 +212,55 @@ void TForm1::TakeOver(TStartupLoad load) {
   if (FCore) FCore->IDRec().SetObserver(this);
 }
 
+bool TForm1::LoadKeysOrRetry(std::exception_ptr first) {
+  std::exception_ptr error = first;
+  for (;;) {
+    if (!error) {
+      try {
+        WhileLocked([&] { Book().LoadKeys(TKeyMode::LoadOrGenerate); });
+        return true;
+      } catch (const EKeysLocked&) {
+        error = std::current_exception();
+      }
+    }
+    try {
+      std::rethrow_exception(error);
+    } catch (const EKeysLocked& e) {
+      const QString question =
+          QStringFromU16(e.Message()) +
+          QStringLiteral(
+              "\n\nこれは初めての起動で鍵ペアを作るところで、まだ何も書き込んでいません。"
+              "もう一度試しますか? (いいえ: 鍵ペアなしで開きます。保存はできません。"
+              "鍵ペアは次の起動で作ります。)");
+      if (!toolkit::Confirm(this, question)) return false;
+    }
+    error = nullptr;
+  }
+}
+
+void TForm1::WhileLocked(const std::function<void()>& step) {
+  toolkit::TLockWaitProgress progress(this);
+  TAccountCore& core = Book();
+  const bool wasWaiting = FWaiting;
+  FWaiting = true;
+  core.SetLockWaitHook([&progress] { progress.Tick(); });
+  struct TDone {
+    TAccountCore& core;
+    bool& waiting;
+    bool was;
+    ~TDone() {
+      core.SetLockWaitHook({});
+      waiting = was;
+    }
+  } done{core, FWaiting, wasWaiting};
+  step();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (FWaiting) {
+    event->ignore();  // a write waits for its lock; the close comes after it
+    return;
+  }
   if (FClosing) {
     event->accept();
     return;
@@ -273,12 +330,15 @@ void TForm1::SaveSettings() {
 // ---- Handlers -----------------------------------------------------------------------
 
 bool TForm1::WriteVault(const std::function<void(TSaveMode)>& write) {
+  std::optional<TVaultSeen> found;
   try {
-    write(TSaveMode::CheckDisk);
+    WhileLocked([&] { write(TSaveMode::CheckDisk); });
     return true;
-  } catch (const EVaultChanged&) {
+  } catch (const EVaultChanged& e) {
+    found = e.Found();
   }
-  // No lock is held while the question waits.
+  // No lock is held while the question waits. "上書きする" replaces the file the
+  // question was about; changed once more meanwhile, it is asked about again.
   const QString text =
       QStringLiteral(
           "保管ファイル \"%1\" は、この帳簿を読み込んだ後か最後に保存した後に、"
@@ -287,17 +347,24 @@ bool TForm1::WriteVault(const std::function<void(TSaveMode)>& write) {
           "上書きする: この帳簿でファイルを置き換えます。ほかのプログラムの変更は失われます。\n"
           "キャンセル: どちらも変更しません。")
           .arg(QStringFromU16(Book().VaultPath()));
-  switch (toolkit::AskVaultChanged(this, text)) {
-    case toolkit::TChangedAnswer::Reload:
-      Book().ReloadBook();
-      return false;
-    case toolkit::TChangedAnswer::Overwrite:
-      Book().SaveVault(TSaveMode::Overwrite);
-      return true;
-    case toolkit::TChangedAnswer::Cancel:
-      break;
+  for (;;) {
+    switch (toolkit::AskVaultChanged(this, text)) {
+      case toolkit::TChangedAnswer::Reload:
+        Book().ReloadBook();
+        return false;
+      case toolkit::TChangedAnswer::Overwrite:
+        try {
+          WhileLocked([&] { Book().OverwriteVault(*found); });
+          return true;
+        } catch (const EVaultChanged& e) {
+          found = e.Found();
+          continue;
+        }
+      case toolkit::TChangedAnswer::Cancel:
+        break;
+    }
+    return false;
   }
-  return false;
 }
 
 TAccountCore& TForm1::Book() {

@@ -89,13 +89,23 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   void FormClose(QCloseEvent* event);
   // Every command that writes the vault file goes through here: `write` is a command of
   // the core that ends with its save. When another program changed the file since it
-  // was loaded or saved, asks whether to reload it, overwrite it or leave it. Returns
-  // whether the book was written; errors are raised as the core raises them.
+  // was loaded or saved, asks whether to reload it, overwrite it or leave it; overwrite
+  // replaces the file only while it is still the one asked about, else it asks again.
+  // Returns whether the book was written; errors are raised as the core raises them.
   bool WriteVault(const std::function<void(TSaveMode)>& write);
+  // Runs `step` of the core with the window kept painting while it waits for a lock.
+  void WhileLocked(const std::function<void()>& step);
+  // The key files at start (LoadKeys), begun with the error `first` of an earlier try
+  // when given. While another program keeps the lock so that the first start's key
+  // pair cannot be made, says so and offers to try again. True when the keys are
+  // loaded; false when the user gave up (the start-up ends there, without keys, and
+  // saving is refused). Other errors are raised.
+  bool LoadKeysOrRetry(std::exception_ptr first);
 
   std::unique_ptr<TAccountCore> FCore;
   std::unique_ptr<TQtWindowLink> FWindowLink;
   bool FClosing = false;
+  bool FWaiting = false;  // in WhileLocked: the events handled meanwhile must not close it
 };
 
 // Strings between the book (UTF-16) and the controls.

@@ -17,11 +17,9 @@
 #include "platform/Files.h"
 #include "platform/Hardening.h"
 #include "platform/Hex.h"
-#include "platform/OsRandom.h"
 #include "platform/Paths.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Strings.h"
-#include "rsa/LbRSA.h"
 
 namespace {
 
@@ -51,18 +49,23 @@ const std::map<std::string, std::string> kCommandHelp = {
      "使い方: tovek-cli [--dir DIR] list\n"
      "\n"
      "帳簿の各項目の番号 (0 から) とタイトルをタブ区切りで 1 行ずつ表示します。\n"
-     "ファイルは書き込みません。\n"},
+     "帳簿も鍵ファイルも書き換えません。ただし、ロック ファイル TOVEK.lock を作ること、\n"
+     "クラッシュで残った TOVEK の一時ファイルを削除すること、作成が中断された鍵ペアを\n"
+     "残った一時ファイルから完成させることがあります。\n"},
     {"show",
      "使い方: tovek-cli [--dir DIR] show INDEX [--show-password]\n"
      "\n"
      "番号 INDEX の項目の 6 つのフィールドを表示します。パスワードは\n"
      "--show-password を付けたときだけ表示し、それ以外は ******** と表示します。\n"
-     "ファイルは書き込みません。\n"},
+     "帳簿も鍵ファイルも書き換えません。ただし、ロック ファイル TOVEK.lock を作ること、\n"
+     "クラッシュで残った TOVEK の一時ファイルを削除すること、作成が中断された鍵ペアを\n"
+     "残った一時ファイルから完成させることがあります。\n"},
     {"export",
      "使い方: tovek-cli [--dir DIR] export FILE\n"
      "\n"
      "帳簿を CSV ファイル FILE に書き出します (UTF-8, BOM 付き, 行末 CR LF)。\n"
      "FILE は所有者だけが読み書きできるファイルとして作成され、既存のファイルは置き換えます。\n"
+     "FILE がシンボリック リンクなら、リンク先ではなくリンクそのものを置き換えます。\n"
      "鍵ファイル、保管ファイル、設定ファイル、ロック ファイルには書き出せません。\n"
      "パスワードも平文で書き出されます。\n"},
     {"import",
@@ -70,15 +73,19 @@ const std::map<std::string, std::string> kCommandHelp = {
      "\n"
      "帳簿を CSV ファイル FILE の項目で置き換え、保管ファイル TOVEK.dic に保存します。\n"
      "すべての行を読み込めたときだけ保存し、それ以外は保管ファイルを変更しません。\n"
-     "保存中は TOVEK.lock をロックします。ほかのプログラムが保存中なら数秒待ち、\n"
-     "それでも終わらなければエラーで終わります。\n"
+     "保存中は保管ファイルのあるフォルダー (TOVEK.dic がリンクならリンク先のフォルダー) の\n"
+     "TOVEK.lock をロックします。ほかのプログラムが保存中なら数秒待ち、それでも\n"
+     "終わらなければエラーで終わります。ロックに対応していないファイル システムでは、\n"
+     "警告を表示してロックなしで保存します。\n"
      "鍵ファイルが必要です (init を参照)。\n"},
     {"check",
      "使い方: tovek-cli [--dir DIR] check\n"
      "\n"
      "鍵ペアがそろって対応していること、保管ファイルを復号できることを確かめ、\n"
      "項目数を表示します。問題があれば終了コード 1 で終わります。\n"
-     "ファイルは書き込みません。\n"},
+     "帳簿も鍵ファイルも書き換えません。ただし、ロック ファイル TOVEK.lock を作ること、\n"
+     "クラッシュで残った TOVEK の一時ファイルを削除すること、作成が中断された鍵ペアを\n"
+     "残った一時ファイルから完成させることがあります。\n"},
     {"init",
      "使い方: tovek-cli [--dir DIR] init\n"
      "\n"
@@ -226,25 +233,9 @@ int Import(TAccountCore& core, const std::string& file) {
 }
 
 int Check(TAccountCore& core) {
-  // LoadKeys refuses keys whose moduli differ; beyond that, the two keys belong
-  // together when a text encrypted with the public key comes back with the private one.
+  // LoadKeys refuses key files that are no pair: one block through the public key
+  // comes back through the private key (core/KeyPair.h).
   core.LoadKeys(TKeyMode::LoadOnly);
-  TLbRSA& rsa = core.LbRSA1();
-  uint8_t probe[16];
-  platform::OsRandomBytes(probe, sizeof probe);
-  std::u16string text = u"check:";
-  for (uint8_t b : probe) text += static_cast<char16_t>(u'A' + (b % 26));
-  bool pairOk = false;
-  try {
-    pairOk = rsa.DecryptString(rsa.EncryptString(text)) == text;
-  } catch (const Exception&) {
-    pairOk = false;
-  }
-  if (!pairOk) {
-    throw Exception(TErrorKind::KeyFile,
-                    platform::Format(u"鍵ファイル \"%s\" と \"%s\" は対になっていません。",
-                                     {core.PublicKeyPath(), core.PrivateKeyPath()}));
-  }
   Out(u"鍵ペア: OK\n");
   const bool hasVault = platform::FileStatus(core.VaultPath()).Kind != platform::TFileKind::Missing;
   core.OpenBook();
@@ -290,6 +281,8 @@ int Run(const Args& a) {
     throw UsageError("--show-password は show でだけ使えます");
   }
   TAccountCore core(Folder(a));
+  core.SetNoticeHook(
+      [](const std::u16string& notice) { Err("警告: " + platform::ToUtf8(notice)); });
   if (cmd == "list") {
     Expect(a, 0, "list");
     return List(core);

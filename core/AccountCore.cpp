@@ -1,8 +1,6 @@
 #include "core/AccountCore.h"
 
 #include <algorithm>
-#include <sstream>
-#include <thread>
 
 #include "bigint/LbBigInt.h"
 #include "core/Csv.h"
@@ -17,6 +15,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Strings.h"
 #include "platform/SysError.h"
+#include "platform/Wipe.h"
 #include "rsa/LbRSA.h"
 
 namespace {
@@ -24,10 +23,12 @@ namespace {
 using namespace std::chrono_literals;
 using platform::TFileKind;
 
-std::string KeyRecord(TLbRSAKey& key) {
-  std::ostringstream out(std::ios::binary);
-  key.StoreToStream(out);
-  return std::move(out).str();
+// The key record of a key, in wiping storage: the private key's record must not stay
+// behind in a released heap block.
+platform::TWipedBuffer KeyRecord(TLbRSAKey& key) {
+  platform::TWipedBuffer record(cLbKeyRecordBufSize);
+  record.resize(static_cast<size_t>(key.EncodeKey(record.data(), cLbKeyRecordBufSize)));
+  return record;
 }
 
 // Whether a key file is there; anything but a regular file (through links) or
@@ -103,7 +104,10 @@ void TAccountCore::StartUp(const std::function<void()>& loadSettings, TKeyMode m
 
 void TAccountCore::LoadKeys(TKeyMode mode) try {
   FKeysLoaded = false;
-  RemoveLeftovers(false);
+  {
+    TWriteLocks locks;
+    RemoveLeftovers(locks);
+  }
   const std::u16string pub = PublicKeyPath();
   const std::u16string pri = PrivateKeyPath();
   for (;;) {
@@ -114,17 +118,7 @@ void TAccountCore::LoadKeys(TKeyMode mode) try {
       hasPub = true;
     }
     if (hasPub) {
-      LbRSA1().PublicKey().LoadFromFile(pub);
-      LbRSA1().PrivateKey().LoadFromFile(pri);
-      // Keys of two different pairs would write a vault that the private key cannot
-      // read back, so such keys count as not loaded and the vault is left alone.
-      if (LbRSA1().PublicKey().Modulus().Compare(LbRSA1().PrivateKey().Modulus()) != 0) {
-        throw EKeyFileError(platform::Format(
-            u"鍵ファイル \"%s\" と \"%s\" は対になっていません (別々の鍵ペアの鍵です)。"
-            u"保管ファイルを守るため、帳簿の読み込み、保存、インポートは行いません。"
-            u"同じ鍵ペアの鍵ファイルを元の場所に戻してください。",
-            {pub, pri}));
-      }
+      LoadKeyPair();
       FKeysLoaded = true;
       return;
     }
@@ -142,15 +136,31 @@ void TAccountCore::LoadKeys(TKeyMode mode) try {
   RethrowAsException(PublicKeyPath());
 }
 
+void TAccountCore::LoadKeyPair() {
+  // Keys that are no pair would write a vault that the private key cannot read back,
+  // so they count as not loaded and the vault is left alone.
+  LoadKeyFile(LbRSA1().PublicKey(), PublicKeyPath());
+  LoadKeyFile(LbRSA1().PrivateKey(), PrivateKeyPath());
+  CheckKeyPair(LbRSA1().PublicKey(), LbRSA1().PrivateKey(), PublicKeyPath(), PrivateKeyPath());
+}
+
 bool TAccountCore::CreateKeyFiles() {
   // The pair is made before the lock is taken: the lock covers the writes only.
   LbRSA1().GenerateKeyPair();
-  const std::string pubRecord = KeyRecord(LbRSA1().PublicKey());
-  const std::string priRecord = KeyRecord(LbRSA1().PrivateKey());
   const std::u16string pub = PublicKeyPath();
   const std::u16string pri = PrivateKeyPath();
-  platform::TFileLock lock;
-  LockForWriting(lock);
+  CheckKeyPair(LbRSA1().PublicKey(), LbRSA1().PrivateKey(), pub, pri);
+  const platform::TWipedBuffer pubRecord = KeyRecord(LbRSA1().PublicKey());
+  const platform::TWipedBuffer priRecord = KeyRecord(LbRSA1().PrivateKey());
+  TWriteLocks locks;
+  try {
+    LockForWriting(
+        locks, {pub, pri},
+        platform::Format(u"鍵ペア (鍵ファイル \"%s\" と \"%s\") を作成できません", {pub, pri}));
+  } catch (const EVaultLocked& e) {
+    // Not a save: the first start's keys, which a later try can still make.
+    throw EKeysLocked(e.Message());
+  }
   if (KeyFilePresent(pub) || KeyFilePresent(pri)) return false;
   // Both files are written in full before the first is placed, so that a crash
   // between the two placements leaves the second complete beside the first, where
@@ -165,15 +175,18 @@ bool TAccountCore::CreateKeyFiles() {
     platform::RemoveFile(pubTemp);
     throw EFCreateError(pri, err);
   }
+  // The move into place keeps the file, so this is the identity placed below.
+  const platform::TFileIdentity placed = platform::FileStatus(pubTemp).Identity;
   if (const int err = platform::PlaceNewFile(pubTemp, pub); err != 0) {
     platform::RemoveFile(pubTemp);
     platform::RemoveFile(priTemp);
     throw EFCreateError(pub, err);
   }
   if (const int err = platform::PlaceNewFile(priTemp, pri); err != 0) {
-    // The public key file was placed just now: without its private key it is of no
-    // use, and left alone it would block the next start.
-    platform::RemoveFile(pub);
+    // The public key file placed just now is of no use without its private key, and
+    // left alone it would block the next start: removed, but only while it is still
+    // the file placed (a synchronising program may have put another one there).
+    if (platform::SameFile(platform::FileStatus(pub).Identity, placed)) platform::RemoveFile(pub);
     platform::RemoveFile(priTemp);
     throw EFCreateError(pri, err);
   }
@@ -183,28 +196,25 @@ bool TAccountCore::CreateKeyFiles() {
 void TAccountCore::FinishKeyPair(bool hasPub) {
   const std::u16string present = hasPub ? PublicKeyPath() : PrivateKeyPath();
   const std::u16string missing = hasPub ? PrivateKeyPath() : PublicKeyPath();
-  auto leftovers = [&] {
-    std::vector<std::u16string> found;
-    for (const std::u16string& name : platform::FolderEntries(Fapath)) {
-      if (IsTempOf(name, NameOf(missing), u".new")) found.push_back(Fapath + name);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-  };
-  std::vector<std::u16string> found = leftovers();
-  if (found.empty()) {
-    throw EKeyFileError(platform::Format(
-        u"鍵ファイル \"%s\" が見つかりません。\"%s\" だけがあります。"
-        u"保管ファイルを守るため、新しい鍵ペアは作成せず、どのファイルも書き換えません。"
-        u"見つからない鍵ファイルを元の場所に戻してください。",
-        {missing, present}));
+  // Everything is decided under the lock: another start may be placing the missing
+  // file right now.
+  TWriteLocks locks;
+  try {
+    LockForWriting(
+        locks, {missing},
+        platform::Format(u"鍵ペアを完成できません (鍵ファイル \"%s\" を置けません)", {missing}));
+  } catch (const EFOpenError&) {
+    // No lock file can be made here (a folder the user may not write): nothing can be
+    // placed here either, so it is decided without the lock.
   }
-  platform::TFileLock lock;
-  LockForWriting(lock);
   if (KeyFilePresent(missing)) return;  // placed by another program meanwhile
   TLbRSAKey presentKey(aks512);
-  presentKey.LoadFromFile(present);
-  found = leftovers();
+  LoadKeyFile(presentKey, present);
+  std::vector<std::u16string> found;
+  for (const std::u16string& name : platform::FolderEntries(Fapath)) {
+    if (IsTempOf(name, NameOf(missing), u".new")) found.push_back(Fapath + name);
+  }
+  std::sort(found.begin(), found.end());
   for (const std::u16string& leftover : found) {
     TLbRSAKey key(aks512);
     try {
@@ -212,12 +222,20 @@ void TAccountCore::FinishKeyPair(bool hasPub) {
     } catch (const Exception&) {
       continue;  // incomplete or damaged
     }
-    if (key.Exponent().Size() == 0 || key.Modulus().Compare(presentKey.Modulus()) != 0) continue;
+    // Only the other key of the present key's pair: one block through both comes back.
+    if (!(hasPub ? IsKeyPair(presentKey, key) : IsKeyPair(key, presentKey))) continue;
     if (const int err = platform::PlaceNewFile(leftover, missing); err != 0) {
       throw EFCreateError(missing, err);
     }
-    RemoveLeftovers(true);
+    RemoveLeftovers(locks);
     return;
+  }
+  if (found.empty()) {
+    throw EKeyFileError(platform::Format(
+        u"鍵ファイル \"%s\" が見つかりません。\"%s\" だけがあります。"
+        u"保管ファイルを守るため、新しい鍵ペアは作成せず、どのファイルも書き換えません。"
+        u"見つからない鍵ファイルを元の場所に戻してください。",
+        {missing, present}));
   }
   std::u16string names;
   for (const std::u16string& leftover : found) {
@@ -231,22 +249,23 @@ void TAccountCore::FinishKeyPair(bool hasPub) {
       {missing, present, names, present}));
 }
 
-void TAccountCore::RemoveLeftovers(bool locked) {
+void TAccountCore::RemoveLeftovers(TWriteLocks& locks) {
   struct Pattern {
     std::u16string path;  // the file whose temporary files are looked for
     std::u16string suffix;
     bool aged;  // only when older than kSettingsTempAge
+    // A key file's ".new": kept while that key file is missing beside its partner
+    // (it may finish the pair, and the refusal names it).
+    const char16_t* keyFile = nullptr;
   };
   auto finalOf = [](const std::u16string& path) {
     std::u16string final;
     return platform::FinalPath(path, final) == 0 ? final : path;
   };
-  // The temporary files of a key file that is missing beside its partner are kept:
-  // they may finish the pair, and the refusal names them.
-  const bool hasPub = platform::FileStatus(PublicKeyPath()).Kind == TFileKind::Regular;
-  const bool hasPri = platform::FileStatus(PrivateKeyPath()).Kind == TFileKind::Regular;
   std::vector<Pattern> patterns = {{PublicKeyPath(), u".tmp", false},
-                                   {PrivateKeyPath(), u".tmp", false}};
+                                   {PrivateKeyPath(), u".tmp", false},
+                                   {PublicKeyPath(), u".new", false, kPublicKeyFileName},
+                                   {PrivateKeyPath(), u".new", false, kPrivateKeyFileName}};
   // The vault and the settings files, beside themselves and, behind a link, beside
   // the file the link leads to.
   for (const std::u16string& path : {VaultPath(), finalOf(VaultPath())}) {
@@ -256,26 +275,27 @@ void TAccountCore::RemoveLeftovers(bool locked) {
     patterns.push_back({Fapath + name, u".tmp", true});
     patterns.push_back({finalOf(Fapath + name), u".tmp", true});
   }
-  if (hasPub || !hasPri) patterns.push_back({PublicKeyPath(), u".new", false});
-  if (hasPri || !hasPub) patterns.push_back({PrivateKeyPath(), u".new", false});
 
-  auto find = [&] {
+  // The leftovers in `folder`. Only under the folder's lock (`decide`) are the key
+  // files looked at to keep a pair's leftover; before it, every candidate counts.
+  // `agedOnly`: young files stay whatever their name (no lock to tell a writer by).
+  auto find = [&](const std::u16string& folder, bool decide, bool agedOnly) {
     std::vector<std::u16string> found;
-    std::vector<std::pair<std::u16string, std::vector<std::u16string>>> listed;
+    const bool hasPub = platform::FileStatus(PublicKeyPath()).Kind == TFileKind::Regular;
+    const bool hasPri = platform::FileStatus(PrivateKeyPath()).Kind == TFileKind::Regular;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const std::vector<std::u16string> names = platform::FolderEntries(folder);
     for (const Pattern& p : patterns) {
-      const std::u16string folder = FolderOf(p.path);
-      auto it = std::find_if(listed.begin(), listed.end(),
-                             [&](const auto& l) { return l.first == folder; });
-      if (it == listed.end()) {
-        listed.emplace_back(folder, platform::FolderEntries(folder));
-        it = listed.end() - 1;
+      if (FolderOf(p.path) != folder) continue;
+      if (decide && p.keyFile) {
+        const bool isPub = std::u16string_view(p.keyFile) == kPublicKeyFileName;
+        if (!(isPub ? hasPub : hasPri) && (isPub ? hasPri : hasPub)) continue;
       }
-      for (const std::u16string& name : it->second) {
+      for (const std::u16string& name : names) {
         if (!IsTempOf(name, NameOf(p.path), p.suffix)) continue;
         const platform::TFileStatus status = platform::FileStatus(folder + name);
         if (status.Kind != TFileKind::Regular) continue;
-        if (p.aged &&
+        if ((p.aged || agedOnly) &&
             now - std::chrono::nanoseconds(status.Identity.ModifiedNs) < kSettingsTempAge) {
           continue;
         }
@@ -286,27 +306,36 @@ void TAccountCore::RemoveLeftovers(bool locked) {
     }
     return found;
   };
-  if (find().empty()) return;
-  platform::TFileLock lock;
-  if (!locked && lock.TryLock(LockPath()) != 0) return;  // a writer is at work: later
-  for (const std::u16string& path : find()) platform::RemoveFile(path);
+  std::vector<std::u16string> folders;
+  for (const Pattern& p : patterns) {
+    if (std::find(folders.begin(), folders.end(), FolderOf(p.path)) == folders.end()) {
+      folders.push_back(FolderOf(p.path));
+    }
+  }
+  for (const std::u16string& folder : folders) {
+    if (find(folder, false, false).empty()) continue;
+    // A folder is cleaned only under its own lock: a writer at work there (from this
+    // program folder or from another one whose vault leads here) may be writing one of
+    // these files right now. Without locks on its file system, only old ones go.
+    const int err = locks.TryFolder(folder);
+    if (err != 0 && err != platform::kErrNoLocks) continue;  // a writer is at work: later
+    for (const std::u16string& path : find(folder, true, err != 0)) platform::RemoveFile(path);
+  }
 }
 
-void TAccountCore::LockForWriting(platform::TFileLock& lock) const {
-  const auto deadline = std::chrono::steady_clock::now() + FLockWait;
-  for (;;) {
-    const int err = lock.TryLock(LockPath());
-    if (err == 0) return;
-    if (err != platform::kErrorLocked) throw EFOpenError(LockPath(), err);
-    if (std::chrono::steady_clock::now() >= deadline) {
-      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(FLockWait).count();
-      throw EVaultLocked(platform::Format(
-          u"別のプログラム (TOVEK のウィンドウか tovek-cli) が書き込み中のため、保存できません。"
-          u"ロック ファイル \"%s\" が %d 秒待っても解放されませんでした。"
-          u"しばらくしてから、もう一度試してください。",
-          {LockPath(), platform::IntToText(seconds)}));
+void TAccountCore::LockForWriting(TWriteLocks& locks, const std::vector<std::u16string>& files,
+                                  std::u16string_view what) {
+  locks.Acquire(files, FLockWait, what, FLockWaitHook);
+  for (const std::u16string& lockFile : locks.Unlocked()) {
+    if (std::find(FNoticed.begin(), FNoticed.end(), lockFile) != FNoticed.end()) continue;
+    FNoticed.push_back(lockFile);
+    if (FNotice) {
+      FNotice(platform::Format(
+          u"ロック ファイル \"%s\" のあるファイル システムはファイルのロックに対応していません。"
+          u"ロックなしで書き込みます (別のプログラムによる変更の確認は行います)。"
+          u"TOVEK のウィンドウや tovek-cli で同時に書き込まないでください。",
+          {lockFile}));
     }
-    std::this_thread::sleep_for(50ms);
   }
 }
 
@@ -329,9 +358,14 @@ void TAccountCore::LoadVault() try {
   try {
     ::LoadVault(LbRSA1(), VaultPath(), FSmemo, &seen);
     FVaultSeen = seen;
-  } catch (...) {
+  } catch (Exception& e) {
     FBookComplete = false;
     // A file that was read but would not decrypt is still the one on disk.
+    FVaultSeen = seen;
+    e.NameFile(VaultPath());
+    throw;
+  } catch (...) {
+    FBookComplete = false;
     FVaultSeen = seen;
     throw;
   }
@@ -342,6 +376,10 @@ void TAccountCore::LoadVault() try {
 void TAccountCore::LoadEntries() try {
   try {
     ::LoadEntries(FSmemo, FIDRec);
+  } catch (Exception& e) {
+    FBookComplete = false;
+    e.NameFile(VaultPath());
+    throw;
   } catch (...) {
     FBookComplete = false;
     throw;
@@ -350,26 +388,43 @@ void TAccountCore::LoadEntries() try {
   RethrowAsException(VaultPath());
 }
 
-bool TAccountCore::VaultChangedOnDisk() const try {
-  if (!FVaultSeen) return false;
+bool TAccountCore::VaultStillAsSeen(const TVaultSeen& seen, TVaultSeen* now) const {
   const std::u16string path = VaultPath();
-  const platform::TFileStatus now = platform::FileStatus(path);
-  if (now.Kind == TFileKind::Missing) {
-    if (now.Error != 0) throw EFOpenError(path, now.Error);
-    return FVaultSeen->Exists;
+  const platform::TFileStatus status = platform::FileStatus(path);
+  if (status.Kind == TFileKind::Missing) {
+    if (status.Error != 0) throw EFOpenError(path, status.Error);
+    if (now) *now = TVaultSeen{};
+    return !seen.Exists;
   }
-  if (!FVaultSeen->Exists) return true;
-  if (now.Kind == TFileKind::Regular && now.Identity == FVaultSeen->Identity) return false;
+  if (seen.Exists && status.Kind == TFileKind::Regular && status.Identity == seen.Identity) {
+    if (now) *now = seen;
+    return true;
+  }
   // Another file, or the same one rewritten: changed unless it holds the same bytes.
   std::string bytes;
   TVaultSeen read;
   ReadVaultFile(path, bytes, read);
-  return read.Digest != FVaultSeen->Digest;
+  if (now) *now = read;
+  return seen.Exists && read.Digest == seen.Digest;
+}
+
+bool TAccountCore::VaultChangedOnDisk() const try {
+  return FVaultSeen && !VaultStillAsSeen(*FVaultSeen, nullptr);
 } catch (...) {
   RethrowAsException(VaultPath());
 }
 
 void TAccountCore::SaveVault(TSaveMode mode) try {
+  WriteBook(mode == TSaveMode::CheckDisk && FVaultSeen ? &*FVaultSeen : nullptr);
+} catch (...) {
+  RethrowAsException(VaultPath());
+}
+
+void TAccountCore::OverwriteVault(const TVaultSeen& found) try { WriteBook(&found); } catch (...) {
+  RethrowAsException(VaultPath());
+}
+
+void TAccountCore::WriteBook(const TVaultSeen* expected) {
   if (!FKeysLoaded) {
     throw ESaveRefused(platform::Format(
         u"鍵ペアが読み込まれていないため、保管ファイル \"%s\" に保存できません。", {VaultPath()}));
@@ -393,20 +448,27 @@ void TAccountCore::SaveVault(TSaveMode mode) try {
                           platform::IntToText(static_cast<long long>(kVaultSizeLimit))}));
   }
   const std::string bytes = VaultBytes(text, LbRSA1());
-  platform::TFileLock lock;
-  LockForWriting(lock);
-  if (mode == TSaveMode::CheckDisk && VaultChangedOnDisk()) {
-    throw EVaultChanged(platform::Format(
-        u"保管ファイル \"%s\" は、帳簿を読み込んだ後か最後に保存した後に、"
-        u"別のプログラムによって変更されています。上書きすると、その変更は失われます。",
-        {VaultPath()}));
+  // A vault that is no file (a dangling link, a folder) is refused as such before its
+  // lock is looked for beside where it leads.
+  const platform::TFileStatus status = platform::FileStatus(VaultPath());
+  if (const int refusal = platform::RefusalError(status.Kind); refusal != 0) {
+    throw EFCreateError(VaultPath(), refusal);
+  }
+  TWriteLocks locks;
+  LockForWriting(locks, {VaultPath()}, u"保存できません");
+  TVaultSeen now;
+  if (expected && !VaultStillAsSeen(*expected, &now)) {
+    throw EVaultChanged(
+        platform::Format(
+            u"保管ファイル \"%s\" は、帳簿を読み込んだ後か最後に保存した後に、"
+            u"別のプログラムによって変更されています。上書きすると、その変更は失われます。",
+            {VaultPath()}),
+        now);
   }
   TVaultSeen seen;
   WriteVaultFile(VaultPath(), bytes, &seen);
   FVaultSeen = seen;
   MarkSaved();
-} catch (...) {
-  RethrowAsException(VaultPath());
 }
 
 std::vector<std::u16string> TAccountCore::OwnFiles() const {
@@ -414,21 +476,53 @@ std::vector<std::u16string> TAccountCore::OwnFiles() const {
           PublicKeyPath(),
           PrivateKeyPath(),
           LockPath(),
+          VaultLockPath(),
           Fapath + kSettingsFileName,
           Fapath + ExecutableSettingsName()};
 }
 
 void TAccountCore::ExportCsv(const std::u16string& fileName) try {
+  auto refuse = [&](const std::u16string& own) {
+    return EExportRefused(platform::Format(
+        u"書き出し先 \"%s\" は TOVEK のファイル \"%s\" です。"
+        u"鍵ファイル、保管ファイル、設定ファイル、ロック ファイルには書き出せません。"
+        u"別のファイルを指定してください。",
+        {fileName, own}));
+  };
+  // A name that leads through links to one of them is refused as well, although the
+  // write would replace the link and not follow it.
+  struct TOwnPlace {
+    std::u16string path;
+    platform::TNameInFolder at;
+  };
+  std::vector<TOwnPlace> places;
   for (const std::u16string& own : OwnFiles()) {
-    if (platform::SameTarget(fileName, own)) {
-      throw EExportRefused(platform::Format(
-          u"書き出し先 \"%s\" は TOVEK のファイル \"%s\" です。"
-          u"鍵ファイル、保管ファイル、設定ファイル、ロック ファイルには書き出せません。"
-          u"別のファイルを指定してください。",
-          {fileName, own}));
+    if (platform::SameTarget(fileName, own)) throw refuse(own);
+    // Where each own file is: its name, and the file it leads to through links.
+    for (const bool follow : {false, true}) {
+      TOwnPlace place{own, {}};
+      if (platform::NameInFolderOf(own, follow, place.at) == 0) places.push_back(place);
     }
   }
-  ::ExportCsv(FIDRec, FSmemo, fileName);
+  // The decisive check: on the name in the folder the file is written in, as it is
+  // when written. A hard link to an own file counts as that file.
+  const std::u16string* hit = nullptr;
+  const platform::TNameCheck check = [&](const platform::TNameInFolder& at) {
+    for (const TOwnPlace& place : places) {
+      if (platform::SameNameInFolder(at, place.at) ||
+          (at.Exists && place.at.Exists && platform::SameFile(at.Entry, place.at.Entry))) {
+        hit = &place.path;
+        return platform::kErrNotRegular;
+      }
+    }
+    return 0;
+  };
+  try {
+    ::ExportCsv(FIDRec, FSmemo, fileName, check);
+  } catch (const EFCreateError&) {
+    if (hit) throw refuse(*hit);
+    throw;
+  }
 } catch (...) {
   RethrowAsException(fileName);
 }
@@ -444,7 +538,13 @@ void TAccountCore::ImportCsv(const std::u16string& fileName, TSaveMode mode) try
   FIDRec.ClearBook();
   FBookComplete = false;
   ReadCsvFile(fileName, FSmemo);
-  ::LoadEntries(FSmemo, FIDRec);
+  try {
+    ::LoadEntries(FSmemo, FIDRec);
+  } catch (Exception& e) {
+    // Every line before the one that stopped it became an entry.
+    e.NameFile(fileName, FIDRec.EntryCount() + 1);
+    throw;
+  }
   FBookComplete = true;
   SaveVault(mode);
 } catch (...) {

@@ -15,12 +15,16 @@
 // pair is not loaded. A successful import (which saves) lifts the refusal.
 //
 // Several programs may use one folder at once (windows, tovek-cli). Every write of the
-// vault and of the key files holds the lock file TOVEK.lock for its check and write
-// only; a second writer waits a few seconds, then gives up with EVaultLocked. Reading
-// never waits. A save checks first that the vault file is still the one this book was
-// loaded from or last saved to (EVaultChanged otherwise); the caller then reloads,
-// overwrites or leaves it. LoadKeys, at start, removes what TOVEK's own writes left
-// behind after a crash and finishes a key pair whose second file was not yet placed.
+// vault and of the key files holds a lock file TOVEK.lock for its check and write
+// only: the one in the folder the file is really written in (core/WriteLocks.h; beside
+// the file a linked vault leads to). A second writer waits a few seconds, then gives
+// up with EVaultLocked. Reading never waits. A save checks first that the vault file is
+// still the one this book was loaded from or last saved to (EVaultChanged otherwise);
+// the caller then reloads, overwrites (OverwriteVault: only while the file is still the
+// one it was asked about) or leaves it. LoadKeys, at start, removes what TOVEK's own
+// writes left behind after a crash and finishes a key pair whose second file was not
+// yet placed. Key files are always checked as a pair (core/KeyPair.h) before anything
+// is written with them.
 //
 // Every error of an operation leaves as an Exception with its kind (platform/Exception.h);
 // a standard exception from below (no memory, say) becomes one of kind Internal whose
@@ -36,44 +40,47 @@
 #include <vector>
 
 #include "core/EntryBook.h"
+#include "core/KeyPair.h"
 #include "core/Vault.h"
 #include "core/VaultText.h"
+#include "core/WriteLocks.h"
 #include "platform/Exception.h"
-#include "platform/FileLock.h"
 
 class TLbRSA;
 
 inline constexpr char16_t kVaultFileName[] = u"TOVEK.dic";
 inline constexpr char16_t kPublicKeyFileName[] = u"TOVEK.Pub";
 inline constexpr char16_t kPrivateKeyFileName[] = u"TOVEK.Pri";
-inline constexpr char16_t kLockFileName[] = u"TOVEK.lock";
 inline constexpr char16_t kSettingsFileName[] = u"TOVEK.ini";
 
 // Saving refused because the book is not whole (or the key pair is missing).
-class ESaveRefused : public TKindException<TErrorKind::SaveRefused> {
-  using TKindException::TKindException;
-};
-
-// A key file is missing while the other one exists, no key file exists where keys
-// are only loaded, or the two key files belong to different pairs.
-class EKeyFileError : public TKindException<TErrorKind::KeyFile> {
-  using TKindException::TKindException;
+class ESaveRefused : public TFileKindException<TErrorKind::SaveRefused> {
+  using TFileKindException::TFileKindException;
 };
 
 // Another program changed (or created, or removed) the vault file since this book was
-// loaded from it or last saved to it; nothing was written.
-class EVaultChanged : public TKindException<TErrorKind::SaveRefused> {
-  using TKindException::TKindException;
+// loaded from it or last saved to it; nothing was written. Found() is what the file
+// was when that was seen: OverwriteVault(Found()) replaces it only while it still is.
+class EVaultChanged : public TFileKindException<TErrorKind::SaveRefused> {
+ public:
+  EVaultChanged(std::u16string message, const TVaultSeen& found)
+      : TFileKindException(std::move(message)), FFound(found) {}
+  const TVaultSeen& Found() const { return FFound; }
+
+ private:
+  TVaultSeen FFound;
 };
 
-// Another program kept the lock file for longer than a writer waits.
-class EVaultLocked : public TKindException<TErrorKind::InOut> {
-  using TKindException::TKindException;
+// The first start could not make the key pair because another program kept the lock
+// for longer than a writer waits: nothing was written; LoadKeys may be tried again.
+class EKeysLocked : public EVaultLocked {
+ public:
+  explicit EKeysLocked(std::u16string message) : EVaultLocked(std::move(message)) {}
 };
 
 // An export target that is one of the program folder's own files.
-class EExportRefused : public TKindException<TErrorKind::Argument> {
-  using TKindException::TKindException;
+class EExportRefused : public TFileKindException<TErrorKind::Argument> {
+  using TFileKindException::TFileKindException;
 };
 
 enum class TSaveMode {
@@ -108,22 +115,28 @@ class TAccountCore {
   std::u16string VaultPath() const { return Fapath + kVaultFileName; }
   std::u16string PublicKeyPath() const { return Fapath + kPublicKeyFileName; }
   std::u16string PrivateKeyPath() const { return Fapath + kPrivateKeyFileName; }
+  // The lock file of the program folder, which guards the key files.
   std::u16string LockPath() const { return Fapath + kLockFileName; }
+  // The lock file that guards the vault: beside the file the vault leads to.
+  std::u16string VaultLockPath() const { return LockFileFor(VaultPath()); }
 
   // Keys, vault and entries; `loadSettings` runs between the keys and the vault.
   void StartUp(const std::function<void()>& loadSettings = {},
                TKeyMode mode = TKeyMode::LoadOrGenerate);
 
   // Loads both key files (read through symbolic links; anything but a regular file is
-  // an EFOpenError naming it). First, when another writer does not hold the lock, the
-  // temporary files of TOVEK's own writes left by a crash are removed. When neither
-  // key file exists: LoadOrGenerate generates a pair and places both files (owner-only,
-  // never replacing a file; both written in full before the first is placed);
-  // LoadOnly raises EKeyFileError. A lone TOVEK.Pri or TOVEK.Pub beside a complete
-  // temporary file of the other key of its pair gets that file placed; otherwise it
-  // raises EKeyFileError naming the missing file (and any leftover temporary file of
-  // it) and nothing is generated or written. Keys whose moduli differ raise
-  // EKeyFileError naming both files and count as not loaded.
+  // an EFOpenError naming it, a damaged record its error with the file in front).
+  // First the temporary files of TOVEK's own writes left by a crash are removed, in
+  // each folder whose lock is free (decided under that lock). When neither key file
+  // exists: LoadOrGenerate generates a pair and places both files (owner-only, never
+  // replacing a file; both written in full before the first is placed; EKeysLocked
+  // when another writer keeps the lock); LoadOnly raises EKeyFileError. A lone
+  // TOVEK.Pri or TOVEK.Pub beside a complete temporary file of the other key of its
+  // pair gets that file placed (decided under the lock, after the other key file was
+  // looked for once more); otherwise it raises EKeyFileError naming the missing file
+  // (and any leftover temporary file of it) and nothing is generated or written. Keys
+  // that are no pair (core/KeyPair.h) raise EKeyFileError naming both files and count
+  // as not loaded.
   void LoadKeys(TKeyMode mode);
   // LoadVault then LoadEntries; the book counts as whole when both succeed.
   void OpenBook();
@@ -137,6 +150,10 @@ class TAccountCore {
   // with CheckDisk, EVaultChanged when another program changed the file since it was
   // loaded or saved here; EVaultLocked when another writer keeps the lock.
   void SaveVault(TSaveMode mode = TSaveMode::CheckDisk);
+  // The answer "overwrite" to an EVaultChanged: SaveVault over the file only if it is
+  // still `found` (that exception's Found()); if it changed once more, EVaultChanged
+  // again with what it is now, and nothing is written.
+  void OverwriteVault(const TVaultSeen& found);
   // Empties the book and opens it again from the vault file; unsaved changes are lost.
   void ReloadBook();
   // Whether the vault file differs from what was last read or written here: another
@@ -144,16 +161,26 @@ class TAccountCore {
   // was first read or written.
   bool VaultChangedOnDisk() const;
 
-  // The export command: the book to a CSV file; book and vault unchanged. A target
-  // that is (or leads through links to) the vault, a key file, the lock file or the
-  // settings file of the program folder raises EExportRefused; nothing is written.
+  // The export command: the book to a CSV file; book and vault unchanged. The last
+  // component of `fileName` is never followed: a symbolic link there is replaced by
+  // the file, never its target. A target that is (or leads through links to) the
+  // vault, a key file, a lock file or the settings file of the program folder raises
+  // EExportRefused; nothing is written. That is checked in the folder the file is
+  // written in, on the name written, so that a name swapped for a link meanwhile
+  // changes nothing.
   void ExportCsv(const std::u16string& fileName);
   // The import command: clears the book, reads the file, LoadEntries, SaveVault(mode).
-  // Raises ESaveRefused before anything changes when the key pair is not loaded.
+  // Raises ESaveRefused before anything changes when the key pair is not loaded. A line
+  // that cannot be imported is named with its number.
   void ImportCsv(const std::u16string& fileName, TSaveMode mode = TSaveMode::CheckDisk);
 
   // How long a writer waits for the lock before EVaultLocked.
   void SetLockWait(std::chrono::milliseconds wait) { FLockWait = wait; }
+  // Called about every 50 ms while a writer waits for a lock (a window keeps painting).
+  void SetLockWaitHook(TLockWaitHook hook) { FLockWaitHook = std::move(hook); }
+  // Told, once per lock file, when a write goes on without its lock because the file
+  // system offers no locks (the check for changes by other programs still holds).
+  void SetNoticeHook(std::function<void(const std::u16string&)> hook) { FNotice = std::move(hook); }
 
   bool KeysLoaded() const { return FKeysLoaded; }
   // True once the book in memory is the whole book of the vault file or of an import.
@@ -163,13 +190,21 @@ class TAccountCore {
 
  private:
   void MarkSaved() { FSavedChange = FIDRec.ChangeCount(); }
-  // Takes the lock, waiting up to FLockWait; EVaultLocked or EFOpenError naming it.
-  void LockForWriting(platform::TFileLock& lock) const;
+  // Takes the locks guarding `files`, waiting up to FLockWait; EVaultLocked (saying
+  // that `what` failed) or EFOpenError naming the lock file.
+  void LockForWriting(TWriteLocks& locks, const std::vector<std::u16string>& files,
+                      std::u16string_view what);
+  // SaveVault and OverwriteVault: with `expected`, only while the file is still that.
+  void WriteBook(const TVaultSeen* expected);
+  // Whether the vault file is still `seen`; `now` receives what it is.
+  bool VaultStillAsSeen(const TVaultSeen& seen, TVaultSeen* now) const;
   // The program folder's own files, which an export must not replace.
   std::vector<std::u16string> OwnFiles() const;
-  // Removes the leftovers of crashed writes; with `locked` false, only when the lock
-  // can be had at once.
-  void RemoveLeftovers(bool locked);
+  // Removes the leftovers of crashed writes in each folder whose lock `locks` holds
+  // or can take at once.
+  void RemoveLeftovers(TWriteLocks& locks);
+  // Loads both key files and checks them as a pair.
+  void LoadKeyPair();
   // A lone key file: places the other one from a complete leftover of its pair, or
   // raises EKeyFileError.
   void FinishKeyPair(bool hasPub);
@@ -186,4 +221,7 @@ class TAccountCore {
   uint64_t FSavedChange = 0;
   std::optional<TVaultSeen> FVaultSeen;  // unset until the vault was first read or written
   std::chrono::milliseconds FLockWait{3000};
+  TLockWaitHook FLockWaitHook;
+  std::function<void(const std::u16string&)> FNotice;
+  std::vector<std::u16string> FNoticed;  // lock files already told about
 };

@@ -6,8 +6,22 @@
 #include "platform/Strings.h"
 
 namespace {
+
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The line (counted from 1) that holds the byte at `offset`; CR LF, a lone CR and a
+// lone LF each end a line.
+int LineAt(std::string_view bytes, size_t offset) {
+  int line = 1;
+  for (size_t i = 0; i < offset && i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+      ++line;
+    }
+  }
+  return line;
 }
+
+}  // namespace
 
 void BookToLines(const TEntryBook& book, TLineBuffer& lines) {
   lines.Clear();
@@ -29,10 +43,12 @@ void CsvToLines(std::string_view bytes, TLineBuffer& lines) {
   lines.SetText(platform::DecodeUtf8Strict(bytes));
 }
 
-void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName) {
+void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName,
+               const platform::TNameCheck& check) {
   BookToLines(book, lines);
   const std::string bytes = CsvBytes(lines);
-  if (const int err = platform::ReplaceFile(fileName, bytes); err != 0) {
+  if (const int err = platform::ReplaceFileNoFollow(fileName, bytes.data(), bytes.size(), check);
+      err != 0) {
     throw EFCreateError(fileName, err);
   }
 }
@@ -41,8 +57,15 @@ void ReadCsvFile(std::u16string_view fileName, TLineBuffer& lines) {
   lines.Clear();
   const platform::ReadResult file = platform::ReadWholeFile(fileName, kCsvSizeLimit);
   if (file.error != 0) throw EFOpenError(fileName, file.error);
-  CsvToLines(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
-             lines);
+  const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+  try {
+    CsvToLines(bytes, lines);
+  } catch (EEncodingError& e) {
+    std::u16string ignored;
+    const std::string_view text = bytes.starts_with(kBom) ? bytes.substr(kBom.size()) : bytes;
+    e.NameFile(fileName, LineAt(text, platform::DecodeUtf8(text, ignored, false)));
+    throw;
+  }
   // The splitting rule ends a line at NUL, which would drop the rest of it unseen.
   for (int i = 0; i < lines.Count(); ++i) {
     if (lines[i].find(u'\0') != std::u16string::npos) {

@@ -7,13 +7,14 @@
 
 #include "core/VaultText.h"
 #include "platform/Exception.h"
+#include "platform/Files.h"
 
 // The largest CSV file that is imported.
 inline constexpr uint64_t kCsvSizeLimit = 64u << 20;
 
 // A CSV line that cannot be imported (it holds a NUL character).
-class ECsvLineError : public TKindException<TErrorKind::Format> {
-  using TKindException::TKindException;
+class ECsvLineError : public TFileKindException<TErrorKind::Format> {
+  using TFileKindException::TFileKindException;
 };
 
 // Fills `lines` with the line of every entry, first to last.
@@ -27,12 +28,16 @@ std::string CsvBytes(const TLineBuffer& lines);
 // is left empty.
 void CsvToLines(std::string_view bytes, TLineBuffer& lines);
 
-// Writes the book to `fileName` (created owner-only, an existing file replaced
-// whole); `lines` then holds the lines written. EFCreateError when it cannot be written.
-void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName);
+// Writes the book to `fileName` (created owner-only, an existing file replaced whole,
+// a symbolic link at the name replaced and never followed; `check` is asked about the
+// name first, platform::ReplaceFileNoFollow); `lines` then holds the lines written.
+// EFCreateError when it cannot be written.
+void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName,
+               const platform::TNameCheck& check = {});
 
 // Reads `fileName` into `lines`. EFOpenError naming the file when it cannot be read,
-// is no regular file or is larger than kCsvSizeLimit; EEncodingError; ECsvLineError
-// naming the file and the line (counted from 1) of the first line holding a NUL.
+// is no regular file or is larger than kCsvSizeLimit; EEncodingError with the file
+// and the line of the first invalid byte in front of its text; ECsvLineError naming
+// the file and the line (counted from 1) of the first line holding a NUL.
 // On error `lines` is left empty.
 void ReadCsvFile(std::u16string_view fileName, TLineBuffer& lines);

@@ -21,6 +21,16 @@ Exception::Exception(TErrorKind kind, std::u16string message)
 Exception::Exception(TErrorKind kind, std::string_view utf8_message)
     : FKind(kind), FMessage(platform::FromUtf8(utf8_message)), FUtf8(utf8_message) {}
 
+void Exception::NameFile(std::u16string_view path, int line) {
+  if (FNamesFile) return;
+  const std::u16string file(path);
+  FMessage = line > 0 ? platform::Format(u"ファイル \"%s\" の %d 行目: %s",
+                                         {file, platform::IntToText(line), FMessage})
+                      : platform::Format(u"ファイル \"%s\": %s", {file, FMessage});
+  FUtf8 = platform::ToUtf8(FMessage);
+  FNamesFile = true;
+}
+
 EArgumentOutOfRangeException::EArgumentOutOfRangeException()
     : Exception(TErrorKind::Argument, "引数が範囲外です") {}
 
@@ -39,12 +49,16 @@ EInOutError::EInOutError(int os_error)
 EFOpenError::EFOpenError(std::u16string_view path, int os_error)
     : Exception(TErrorKind::InOut,
                 platform::Format(u"ファイル %s は開けません。 %s ",
-                                 {std::u16string(path), platform::SysErrorMessage(os_error)})) {}
+                                 {std::u16string(path), platform::SysErrorMessage(os_error)})) {
+  MarkFileNamed();
+}
 
 EFCreateError::EFCreateError(std::u16string_view path, int os_error)
     : Exception(TErrorKind::InOut,
                 platform::Format(u"ファイル \"%s\" を作成できません。%s",
-                                 {std::u16string(path), platform::SysErrorMessage(os_error)})) {}
+                                 {std::u16string(path), platform::SysErrorMessage(os_error)})) {
+  MarkFileNamed();
+}
 
 void RethrowAsException(std::u16string_view what) {
   try {

@@ -33,10 +33,27 @@ class Exception : public std::exception {
   const std::u16string& Message() const noexcept { return FMessage; }
   const char* what() const noexcept override { return FUtf8.c_str(); }
 
+  // Whether the message names the file it is about (the file errors do, and so do the
+  // errors whose text was written with the file in it).
+  bool NamesFile() const noexcept { return FNamesFile; }
+  // Puts the file that was being read, and with `line` above 0 the line (counted from
+  // 1), in front of a message that names none, keeping the message as it was:
+  //   ファイル "<path>": <message>
+  //   ファイル "<path>" の <line> 行目: <message>
+  // Called where an error about a file's content (a cipher error, a line that does not
+  // split) passes the code that knows which file it was; the exception keeps its class
+  // and kind, so it is rethrown with `throw;`.
+  void NameFile(std::u16string_view path, int line = 0);
+
+ protected:
+  // For the classes whose every message names its file.
+  void MarkFileNamed() noexcept { FNamesFile = true; }
+
  private:
   TErrorKind FKind;
   std::u16string FMessage;
   std::string FUtf8;
+  bool FNamesFile = false;
 };
 
 // An exception class whose every instance is of one kind.
@@ -45,6 +62,16 @@ class TKindException : public Exception {
  public:
   explicit TKindException(std::u16string message) : Exception(KindOfAll, std::move(message)) {}
   explicit TKindException(std::string_view utf8_message) : Exception(KindOfAll, utf8_message) {}
+};
+
+// The same for classes whose every message names the file it is about.
+template <TErrorKind KindOfAll>
+class TFileKindException : public TKindException<KindOfAll> {
+ public:
+  explicit TFileKindException(std::u16string message)
+      : TKindException<KindOfAll>(std::move(message)) {
+    this->MarkFileNamed();
+  }
 };
 
 // An index outside the valid range: "引数が範囲外です".

@@ -15,9 +15,12 @@ class TFileLock {
   TFileLock& operator=(const TFileLock&) = delete;
 
   // Takes the lock on the file `path`, creating it (owner-only, empty) when missing;
-  // never waits. Returns 0, kErrorLocked (SysError.h) while another lock holds it, or
-  // the system error of the failure (a lock file that is a link or no regular file
-  // is refused).
+  // never waits. The file is opened for reading only, which is all a lock needs, so a
+  // lock file made by another user (who ran TOVEK through sudo, say) still serves.
+  // Returns 0, kErrorLocked (SysError.h) while another lock holds it, kErrNoLocks on
+  // a file system without locks, kErrIsLink for a symbolic link (never followed),
+  // the refusal of anything else that is no regular file (kErrIsFolder...), or the
+  // system error of the failure.
   int TryLock(std::u16string_view path);
   void Unlock();
   bool Locked() const { return FHandle != -1; }

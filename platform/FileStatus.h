@@ -13,14 +13,21 @@ enum class TFileKind { Missing, Regular, Folder, Fifo, Device, Socket, DanglingL
 
 // Which file, as of when it was looked at: a file replaced by another one, or
 // rewritten, no longer compares equal. On Windows Device is the volume's serial
-// number and Inode the file index.
+// number and Inode with InodeHigh the file's 128-bit id (ReFS uses all of it; NTFS
+// and FAT leave InodeHigh 0).
 struct TFileIdentity {
   uint64_t Device = 0;
   uint64_t Inode = 0;
+  uint64_t InodeHigh = 0;
   int64_t Size = 0;
   int64_t ModifiedNs = 0;  // modification time, nanoseconds since 1970
   bool operator==(const TFileIdentity&) const = default;
 };
+
+// Whether two identities are of the same file, whatever its size and time.
+inline bool SameFile(const TFileIdentity& a, const TFileIdentity& b) {
+  return a.Device == b.Device && a.Inode == b.Inode && a.InodeHigh == b.InodeHigh;
+}
 
 struct TFileStatus {
   TFileKind Kind = TFileKind::Missing;

@@ -63,9 +63,44 @@ inline int ReplaceFile(std::u16string_view path, std::string_view bytes,
   return ReplaceFile(path, bytes.data(), bytes.size(), written);
 }
 
+// A name in a folder as a write that never follows the name itself sees it.
+struct TNameInFolder {
+  TFileIdentity Folder;  // the folder that holds the name
+  std::u16string Name;   // the last component of the path, as given
+  bool Exists = false;   // whether anything is there under that name
+  TFileIdentity Entry;   // what is there, a symbolic link itself (not followed)
+};
+
+// Where writing `path` lands: with `followLinks` the file a symbolic link at `path`
+// finally leads to (as ReplaceFile writes it), else the name itself. Returns 0, or the
+// system error of a folder that cannot be looked at (kErrIsFolder for a path that
+// names no file: empty, ".", "..").
+int NameInFolderOf(std::u16string_view path, bool followLinks, TNameInFolder& at);
+
+// Whether both are one name in one folder, the names compared as the file system
+// compares them (on Windows letters in either case are the same, and trailing dots
+// and blanks are not part of a name).
+bool SameNameInFolder(const TNameInFolder& a, const TNameInFolder& b);
+
+// Asked by ReplaceFileNoFollow about the name it is about to replace; a non-zero
+// answer stops the write and is its result.
+using TNameCheck = std::function<int(const TNameInFolder& at)>;
+
+// ReplaceFile for a file the user names, such as an export: the last component of
+// `path` is never followed, so a symbolic link there is replaced by the new file and
+// the file it led to stays as it was. The folder is opened once; the name is looked at
+// in it without following, `check` is asked, and the temporary file is made and
+// renamed onto the name in that same folder, so that what is checked is what is
+// written. A folder, FIFO, device or socket at the name is refused with its refusal
+// error; a path that names no file (empty, ".", "..") with kErrIsFolder.
+int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size,
+                        const TNameCheck& check = {});
+
 // The steps of ReplaceFile and of CreateNewFile (NewFile.h; Rename stands for its link
-// step) at which tests make a write fail (TScopedFileFaultHook, platform/TestSeams.h).
-enum class FileStep { Open, Write, Flush, Rename };
+// step) at which tests make a write fail, and the taking of a lock (TFileLock, just
+// before the system is asked), at which tests make it fail or act as another program
+// would (TScopedFileFaultHook, platform/TestSeams.h).
+enum class FileStep { Open, Write, Flush, Rename, Lock };
 
 namespace detail {
 

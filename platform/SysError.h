@@ -18,6 +18,11 @@ inline constexpr int kErrIsDevice = 0x20000003;      // a character or block dev
 inline constexpr int kErrIsSocket = 0x20000004;      // a socket
 inline constexpr int kErrNotRegular = 0x20000005;    // anything else that is no regular file
 inline constexpr int kErrDanglingLink = 0x20000006;  // a symbolic link to nothing
+inline constexpr int kErrIsLink = 0x20000007;        // a symbolic link where none is followed
+// A file system without advisory locks (NFS without a lock manager, some network and
+// FUSE file systems): the lock routines return this for every system's own way of
+// saying so.
+inline constexpr int kErrNoLocks = 0x20000008;
 
 // The reason as the system states it, e.g. for a missing file
 // "指定されたファイルが見つかりません。".
@@ -40,7 +45,8 @@ extern const int kErrorFileTooLarge;  // a file above a reader's limit
 extern const int kErrorLocked;        // a lock that another holder has
 extern const int kErrorTooManyLinks;  // a chain of symbolic links that does not end
 
-// The causes that have a text of their own.
+// The causes that have a text of their own: every error a file step of the program
+// can meet on a local or network file system.
 enum class ErrorKind {
   FileNotFound,
   PathNotFound,
@@ -53,6 +59,28 @@ enum class ErrorKind {
   TooManyOpenFiles,
   OutOfMemory,
   FileTooLarge,
+  IsFolder,         // a folder where a file was meant
+  NotAFolder,       // a file where a folder of the path was meant
+  NameTooLong,      // a name or path longer than the system takes
+  BadName,          // a name the file system cannot hold
+  TooManyLinks,     // symbolic links that loop or go on too long
+  CrossDevice,      // a move between two file systems
+  NoLocks,          // a file system without advisory locks
+  Deadlock,         // a lock refused because waiting could never end
+  Interrupted,      // a call interrupted by a signal
+  InvalidHandle,    // an invalid file descriptor or handle
+  NoDevice,         // a device or address that is not there or not ready
+  InvalidArgument,  // a request the system takes as wrong (a move into itself, say)
+  NotSupported,     // an operation the file system does not offer
+  NotPermitted,     // an operation refused whatever the access rights
+  FolderNotEmpty,   // a folder that still holds files
+  HardLinkLimit,    // a file with the most hard links it can have
+  Stale,            // a network file replaced or removed while it was open
+  Network,          // a network file system that cannot be reached
+  Corrupt,          // a damaged file system
+  CannotSeek,       // a file without positions (a pipe)
+  Cancelled,        // an operation cancelled
+  DeletePending,    // a file that is being deleted
   Other,
 };
 

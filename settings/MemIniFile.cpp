@@ -173,6 +173,11 @@ std::string TMemIniFile::EncodedText() const {
 void TMemIniFile::UpdateFile() const {
   if (FFileName.empty()) throw EFCreateError(FFileName, platform::kErrorFileNotFound);
   const std::string bytes = EncodedText();
+  // A file the reader refuses would lock every later start out of its settings: the
+  // write is refused instead, and the former file stays as it was.
+  if (bytes.size() > kSettingsSizeLimit) {
+    throw EFCreateError(FFileName, platform::kErrorFileTooLarge);
+  }
   if (const int error = platform::ReplaceFile(FFileName, bytes); error != 0) {
     throw EFCreateError(FFileName, error);
   }

@@ -11,7 +11,7 @@
 
 namespace settings {
 
-// The largest settings file that is read.
+// The largest settings file that is read, and so the largest that is written.
 inline constexpr uint64_t kSettingsSizeLimit = 1u << 20;
 
 enum class TFileEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
@@ -48,7 +48,9 @@ class TMemIniFile {
   // The whole store in the written layout, and as the file's bytes.
   std::u16string Text() const;
   std::string EncodedText() const;
-  // Writes the file through the checked atomic replace; EFCreateError on failure.
+  // Writes the file through the checked atomic replace; EFCreateError on failure, and
+  // for a text above kSettingsSizeLimit ("ファイルが大きすぎます。"), which is not
+  // written: the former file stays.
   void UpdateFile() const;
 
   const std::u16string& FileName() const { return FFileName; }

@@ -113,6 +113,49 @@ int ReadUpTo(int fd, uint8_t* buffer, size_t capacity, size_t& count) {
   return 0;
 }
 
+// Writes `bytes` to the new file `fd`, checking every write, flushes it to disk and
+// closes it; `written` receives its identity. Returns 0 or the errno of the failed
+// step (`fd` is closed either way).
+int WriteAndClose(int fd, const void* bytes, size_t size, TFileIdentity* written) {
+  auto fail = [&](int e) {
+    ::close(fd);
+    return e;
+  };
+  int err = 0;
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  size_t left = size;
+  while (left > 0) {
+    if ((err = Injected(FileStep::Write)) != 0) return fail(err);
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (n == 0) return fail(EIO);
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if ((err = Injected(FileStep::Flush)) != 0) return fail(err);
+  if (::fsync(fd) != 0) return fail(errno);
+  if (written) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(errno);
+    *written = detail::IdentityOf(st);
+  }
+  return ::close(fd) != 0 ? errno : 0;
+}
+
+// The folder part and the name of a native path ("." for a name alone).
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+  const auto slash = path.find_last_of('/');
+  folder = ParentOf(path);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool NamesNoFile(const std::string& name) {
+  return name.empty() || name == "." || name == "..";
+}
+
 }  // namespace
 
 ReadResult ReadWholeFile(std::u16string_view path, uint64_t limit) {
@@ -150,38 +193,8 @@ int WriteTempFile(const std::string& target, const void* bytes, size_t size, con
   int err = Injected(FileStep::Open);
   const int fd = err ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return err ? err : errno;
-
-  auto fail = [&](int e) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return e;
-  };
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  size_t left = size;
-  while (left > 0) {
-    if ((err = Injected(FileStep::Write)) != 0) return fail(err);
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (n == 0) return fail(EIO);
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if ((err = Injected(FileStep::Flush)) != 0) return fail(err);
-  if (::fsync(fd) != 0) return fail(errno);
-  if (written) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(errno);
-    *written = IdentityOf(st);
-  }
-  if (::close(fd) != 0) {
-    err = errno;
-    ::unlink(temp.c_str());
-    return err;
-  }
-  return 0;
+  if ((err = WriteAndClose(fd, bytes, size, written)) != 0) ::unlink(temp.c_str());
+  return err;
 }
 
 void FlushFolderOf(const std::string& path) {
@@ -209,6 +222,74 @@ int WriteViaTempFile(const std::string& target, const void* bytes, size_t size,
 }
 
 }  // namespace detail
+
+int NameInFolderOf(std::u16string_view path, bool followLinks, TNameInFolder& at) {
+  std::string native = NativePath(path);
+  if (followLinks) {
+    if (const int err = detail::FinalPathNative(NativePath(path), native); err != 0) return err;
+  }
+  std::string folder, name;
+  SplitPath(native, folder, name);
+  if (NamesNoFile(name)) return kErrIsFolder;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  at = TNameInFolder{detail::IdentityOf(st), FromUtf8(name), false, {}};
+  if (::lstat(native.c_str(), &st) == 0) {
+    at.Exists = true;
+    at.Entry = detail::IdentityOf(st);
+  }
+  return 0;
+}
+
+bool SameNameInFolder(const TNameInFolder& a, const TNameInFolder& b) {
+  return SameFile(a.Folder, b.Folder) && a.Name == b.Name;
+}
+
+int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size,
+                        const TNameCheck& check) {
+  std::string folder, name;
+  SplitPath(NativePath(path), folder, name);
+  if (NamesNoFile(name)) return kErrIsFolder;
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno;
+  auto done = [dir](int err) {
+    ::close(dir);
+    return err;
+  };
+  struct stat st {};
+  if (::fstat(dir, &st) != 0) return done(errno);
+  TNameInFolder at{detail::IdentityOf(st), FromUtf8(name), false, {}};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    // A link at the name is replaced, never followed; anything else but a file stays.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+      return done(RefusalError(detail::KindOf(st.st_mode)));
+    }
+    at.Exists = true;
+    at.Entry = detail::IdentityOf(st);
+  } else if (errno != ENOENT) {
+    return done(errno);
+  }
+  if (check) {
+    if (const int err = check(at); err != 0) return done(err);
+  }
+  const std::string temp = TempName(name, ".tmp");
+  int err = Injected(FileStep::Open);
+  const int fd =
+      err ? -1
+          : ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return done(err ? err : errno);
+  if ((err = WriteAndClose(fd, bytes, size, nullptr)) == 0 &&
+      (err = Injected(FileStep::Rename)) == 0 &&
+      ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+    err = errno;
+  }
+  if (err != 0) {
+    ::unlinkat(dir, temp.c_str(), 0);
+    return done(err);
+  }
+  ::fsync(dir);
+  return done(0);
+}
 
 int ReplaceFile(std::u16string_view path, const void* bytes, size_t size, TFileIdentity* written) {
   // Through a symbolic link the file it leads to is replaced, beside itself.

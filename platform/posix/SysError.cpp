@@ -18,14 +18,20 @@ ErrorKind KindOfError(int os_error) {
   switch (os_error) {
     case ENOENT:
       return ErrorKind::FileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return ErrorKind::PathNotFound;
     case EACCES:
-    case EPERM:
-    case EISDIR:
       return ErrorKind::AccessDenied;
+    case EPERM:
+      return ErrorKind::NotPermitted;
+    case EISDIR:
+      return ErrorKind::IsFolder;
+    case ENOTDIR:
+      return ErrorKind::NotAFolder;
+    case ENAMETOOLONG:
+      return ErrorKind::NameTooLong;
+    case EILSEQ:
+      return ErrorKind::BadName;
+    case ELOOP:
+      return ErrorKind::TooManyLinks;
     case ENOSPC:
     case EDQUOT:
       return ErrorKind::DiskFull;
@@ -33,6 +39,7 @@ ErrorKind KindOfError(int os_error) {
       return ErrorKind::WriteProtected;
     case EBUSY:
     case ETXTBSY:
+    case EWOULDBLOCK:  // also EAGAIN: a lock another holder has
       return ErrorKind::InUse;
     case EEXIST:
       return ErrorKind::FileExists;
@@ -42,9 +49,58 @@ ErrorKind KindOfError(int os_error) {
     case ENFILE:
       return ErrorKind::TooManyOpenFiles;
     case ENOMEM:
+    case ENOBUFS:
       return ErrorKind::OutOfMemory;
     case EFBIG:
+    case EOVERFLOW:
       return ErrorKind::FileTooLarge;
+    case EXDEV:
+      return ErrorKind::CrossDevice;
+    case ENOLCK:
+      return ErrorKind::NoLocks;
+    case EDEADLK:
+      return ErrorKind::Deadlock;
+    case EINTR:
+      return ErrorKind::Interrupted;
+    case EBADF:
+      return ErrorKind::InvalidHandle;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return ErrorKind::NoDevice;
+    case EINVAL:
+      return ErrorKind::InvalidArgument;
+    case EOPNOTSUPP:  // also ENOTSUP
+    case ENOSYS:
+    case ENOTTY:
+      return ErrorKind::NotSupported;
+    case ENOTEMPTY:
+      return ErrorKind::FolderNotEmpty;
+    case EMLINK:
+      return ErrorKind::HardLinkLimit;
+    case ESTALE:
+      return ErrorKind::Stale;
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case ENOTCONN:
+    case ECOMM:
+    case EREMOTEIO:
+    case ENOLINK:
+      return ErrorKind::Network;
+    case EUCLEAN:
+    case EBADMSG:
+      return ErrorKind::Corrupt;
+    case ESPIPE:
+      return ErrorKind::CannotSeek;
+    case ECANCELED:
+      return ErrorKind::Cancelled;
     default:
       return ErrorKind::Other;
   }

@@ -1,5 +1,6 @@
 #include "platform/win32/FileInfo.h"
 
+#include <cstring>
 #include <string>
 
 namespace platform::win32 {
@@ -47,9 +48,20 @@ uint64_t Join(DWORD high, DWORD low) {
 
 }  // namespace
 
+// Whether `share`, a UNC path after its leading "\\" ("server\pipe\name"), names a
+// named pipe: its second component is "pipe", whatever the server.
+bool IsUncPipe(std::wstring_view share) {
+  size_t server = 0;
+  while (server < share.size() && !IsDelimiter(share[server])) ++server;
+  if (server == 0 || server >= share.size()) return false;
+  const std::wstring_view rest = share.substr(server + 1);
+  return rest.size() >= 4 && StartsWith(rest, L"PIPE") &&
+         (rest.size() == 4 || IsDelimiter(rest[4]));
+}
+
 bool DeviceNameKind(std::wstring_view path, TFileKind& kind) {
   // "\\.\" and "\\?\" lead into the device namespace; drive, UNC and volume paths
-  // written that way are ordinary paths.
+  // written that way are ordinary paths, but for a UNC path to a named pipe.
   if (path.size() >= 4 && IsDelimiter(path[0]) && IsDelimiter(path[1]) &&
       (path[2] == L'.' || path[2] == L'?') && IsDelimiter(path[3])) {
     const std::wstring_view rest = path.substr(4);
@@ -59,10 +71,19 @@ bool DeviceNameKind(std::wstring_view path, TFileKind& kind) {
     }
     const bool drive = rest.size() >= 3 && rest[1] == L':' && IsDelimiter(rest[2]);
     const bool unc = rest.size() >= 4 && StartsWith(rest, L"UNC") && IsDelimiter(rest[3]);
+    if (unc && IsUncPipe(rest.substr(4))) {
+      kind = TFileKind::Fifo;
+      return true;
+    }
     if (!drive && !unc && !StartsWith(rest, L"VOLUME{")) {
       kind = TFileKind::Device;
       return true;
     }
+  } else if (path.size() > 2 && IsDelimiter(path[0]) && IsDelimiter(path[1]) &&
+             IsUncPipe(path.substr(2))) {
+    // "\\server\pipe\name": a named pipe on that server ("localhost", "127.0.0.1").
+    kind = TFileKind::Fifo;
+    return true;
   }
   const size_t last = path.find_last_of(L"\\/:");
   if (IsReservedName(last == std::wstring_view::npos ? path : path.substr(last + 1))) {
@@ -95,6 +116,21 @@ TFileKind KindOf(HANDLE handle, TFileIdentity& identity, bool* isLink) {
   if (!::GetFileInformationByHandle(handle, &info)) return TFileKind::Other;
   identity.Device = info.dwVolumeSerialNumber;
   identity.Inode = Join(info.nFileIndexHigh, info.nFileIndexLow);
+  identity.InodeHigh = 0;
+  // The 64-bit file index is only part of a file's id on ReFS, where two files can
+  // share it: the whole 128-bit id where the system gives it (Windows 8 and later).
+  FILE_ID_INFO id{};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    uint64_t low = 0, high = 0;
+    static_assert(sizeof id.FileId.Identifier == 2 * sizeof low);
+    std::memcpy(&low, id.FileId.Identifier, sizeof low);
+    std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+    if (low != 0 || high != 0) {
+      identity.Device = id.VolumeSerialNumber;
+      identity.Inode = low;
+      identity.InodeHigh = high;
+    }
+  }
   identity.Size = static_cast<int64_t>(Join(info.nFileSizeHigh, info.nFileSizeLow));
   // FILETIME counts 100 ns from 1601; the identity counts nanoseconds from 1970.
   const uint64_t written =
@@ -144,13 +180,17 @@ int FinalPathNative(const std::wstring& path, std::wstring& final) {
     }
     name.resize(n);
   }
-  // "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share" -> "\\server\share".
-  if (name.starts_with(L"\\\\?\\UNC\\")) {
-    name.replace(0, 8, L"\\\\");
-  } else if (name.starts_with(L"\\\\?\\")) {
-    name.erase(0, 4);
+  // "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share" -> "\\server\share", the form
+  // the rest of the program writes; a path too long for that form keeps its prefix,
+  // which every wide call takes.
+  std::wstring plain = name;
+  if (plain.starts_with(L"\\\\?\\UNC\\")) {
+    plain.replace(0, 8, L"\\\\");
+  } else if (plain.starts_with(L"\\\\?\\")) {
+    plain.erase(0, 4);
   }
-  final = name;
+  // Temporary names add 18 characters beside the file.
+  final = plain.size() + 18 < MAX_PATH ? plain : name;
   return 0;
 }
 

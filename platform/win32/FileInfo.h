@@ -27,7 +27,8 @@ class THandle {
 };
 
 // The kind of a path that must not be opened at all, told by its name: a named pipe
-// ("\\.\pipe\x": opening it connects to its server), another object of the device
+// ("\\.\pipe\x", also on a server: "\\localhost\pipe\x", "\\?\UNC\host\pipe\x";
+// opening it connects to its server), another object of the device
 // namespace ("\\.\COM1", "\\.\PhysicalDrive0") or a reserved device name as its last
 // part ("NUL", "con.txt", "C:\folder\COM1"). False for every other path.
 bool DeviceNameKind(std::wstring_view path, TFileKind& kind);
@@ -43,7 +44,8 @@ TFileKind KindOf(HANDLE handle, TFileIdentity& identity, bool* isLink = nullptr)
 // True for the errors of a name that does not exist (file or folder part).
 bool NotFound(DWORD error);
 
-// FinalPath on native paths.
+// FinalPath on native paths; a final path too long for the plain form keeps the
+// "\\?\" prefix.
 int FinalPathNative(const std::wstring& path, std::wstring& final);
 
 }  // namespace platform::win32

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Files.h"
 #include "platform/SysError.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/Security.h"
@@ -12,6 +13,28 @@ namespace {
 
 HANDLE HandleOf(intptr_t value) {
   return reinterpret_cast<HANDLE>(value);
+}
+
+// Why the lock file could not be opened, in the words of what is there: a folder or
+// a link, rather than the access denied the open reports for them.
+int OpenError(const std::wstring& native, DWORD error) {
+  const win32::THandle there(win32::OpenToLookAt(native, false));
+  if (there.Valid()) {
+    TFileIdentity ignored;
+    bool isLink = false;
+    const TFileKind kind = win32::KindOf(there.Get(), ignored, &isLink);
+    if (isLink) return kErrIsLink;
+    if (kind == TFileKind::Folder) return kErrIsFolder;
+  }
+  return static_cast<int>(error);
+}
+
+// The error of a failed LockFileEx: every way of saying that the file system has no
+// locks becomes kErrNoLocks.
+int LockError(DWORD error) {
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return kErrorLocked;
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return kErrNoLocks;
+  return static_cast<int>(error);
 }
 
 }  // namespace
@@ -26,17 +49,22 @@ int TFileLock::TryLock(std::u16string_view path) {
   // A lock file removed or replaced between opening and locking would leave two
   // holders on two files: lock again until the name still leads to the locked file.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    // Opened with every kind of sharing, so that readers and other lockers can open
-    // it too; a link is opened itself and refused, as it is not followed.
+    // Opened for reading only (all a lock needs) with every kind of sharing, so that
+    // readers and other lockers can open it too; a link is opened itself and refused,
+    // as it is not followed.
     const HANDLE file =
-        ::CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE,
+        ::CreateFileW(native.c_str(), GENERIC_READ,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, security.Attributes(),
                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+    if (file == INVALID_HANDLE_VALUE) return OpenError(native, ::GetLastError());
     TFileIdentity held;
     bool isLink = false;
     kind = win32::KindOf(file, held, &isLink);
-    int err = isLink ? kErrorTooManyLinks : RefusalError(kind);
+    int err = isLink ? kErrIsLink : RefusalError(kind);
+    if (err == 0) {
+      err = detail::InjectedFault(FileStep::Lock);
+      if (err != 0) err = LockError(static_cast<DWORD>(err));
+    }
     if (err != 0) {
       ::CloseHandle(file);
       return err;
@@ -47,13 +75,12 @@ int TFileLock::TryLock(std::u16string_view path) {
     if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
       const DWORD e = ::GetLastError();
       ::CloseHandle(file);
-      return e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? kErrorLocked
-                                                                : static_cast<int>(e);
+      return LockError(e);
     }
     const win32::THandle named(win32::OpenToLookAt(native, false));
     TFileIdentity now;
     if (named.Valid() && win32::KindOf(named.Get(), now) == TFileKind::Regular &&
-        now.Device == held.Device && now.Inode == held.Inode) {
+        SameFile(now, held)) {
       FHandle = reinterpret_cast<intptr_t>(file);
       return 0;
     }

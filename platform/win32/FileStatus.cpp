@@ -73,7 +73,7 @@ bool SameTarget(std::u16string_view a, std::u16string_view b) {
   }
   TFileIdentity ia, ib;
   if (IdentityOf(fa, ia) && IdentityOf(fb, ib)) {
-    return ia.Device == ib.Device && ia.Inode == ib.Inode;
+    return SameFile(ia, ib);
   }
   // Names compare as Windows compares them: letters in either case are the same.
   const std::wstring na = NameOf(fa), nb = NameOf(fb);
@@ -82,8 +82,7 @@ bool SameTarget(std::u16string_view a, std::u16string_view b) {
     return false;
   }
   TFileIdentity da, db;
-  return IdentityOf(ParentOf(fa), da) && IdentityOf(ParentOf(fb), db) && da.Device == db.Device &&
-         da.Inode == db.Inode;
+  return IdentityOf(ParentOf(fa), da) && IdentityOf(ParentOf(fb), db) && SameFile(da, db);
 }
 
 std::vector<std::u16string> FolderEntries(std::u16string_view folder) {

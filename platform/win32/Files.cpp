@@ -225,6 +225,107 @@ int MoveWrittenThrough(const wchar_t* from, const wchar_t* to, DWORD flags) {
 
 }  // namespace detail
 
+namespace {
+
+// Where the name of a native path begins: after its last "\", "/" or drive colon.
+size_t NameStart(const std::wstring& path) {
+  const size_t last = path.find_last_of(L"\\/:");
+  return last == std::wstring::npos ? 0 : last + 1;
+}
+
+// The folder part of a native path, as CreateFileW opens it ("." for a name alone,
+// "C:\" for a name in a drive's root, "C:" for a drive-relative name).
+std::wstring FolderPart(const std::wstring& path) {
+  const size_t start = NameStart(path);
+  if (start == 0) return L".";
+  if (path[start - 1] == L':') return path.substr(0, start);
+  if (start == 1 || (start == 3 && path[1] == L':')) return path.substr(0, start);
+  return path.substr(0, start - 1);
+}
+
+// A name as Windows stores it: trailing dots and blanks are dropped by the path rules.
+std::wstring_view StoredName(std::wstring_view name) {
+  while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.remove_suffix(1);
+  return name;
+}
+
+bool NamesNoFile(std::wstring_view name) {
+  return StoredName(name).empty();
+}
+
+// Looks at the name `path` without following it: whether it exists and what it is.
+int LookAtEntry(const std::wstring& path, TNameInFolder& at, TFileKind& kind, bool& isLink) {
+  const THandle entry(win32::OpenToLookAt(path, false));
+  if (!entry.Valid()) {
+    const DWORD e = ::GetLastError();
+    return win32::NotFound(e) ? 0 : static_cast<int>(e);
+  }
+  at.Exists = true;
+  kind = win32::KindOf(entry.Get(), at.Entry, &isLink);
+  return 0;
+}
+
+}  // namespace
+
+int NameInFolderOf(std::u16string_view path, bool followLinks, TNameInFolder& at) {
+  std::wstring native = win32::Wide(path);
+  if (followLinks) {
+    if (const int err = win32::FinalPathNative(win32::Wide(path), native); err != 0) return err;
+  }
+  const std::wstring name = native.substr(NameStart(native));
+  if (NamesNoFile(name)) return kErrIsFolder;
+  const THandle folder(win32::OpenToLookAt(FolderPart(native), true));
+  if (!folder.Valid()) return LastError();
+  at = TNameInFolder{};
+  at.Name = win32::FromWide(name);
+  win32::KindOf(folder.Get(), at.Folder);
+  TFileKind kind = TFileKind::Missing;
+  bool isLink = false;
+  return LookAtEntry(native, at, kind, isLink);
+}
+
+bool SameNameInFolder(const TNameInFolder& a, const TNameInFolder& b) {
+  if (!SameFile(a.Folder, b.Folder)) return false;
+  const std::wstring na = win32::Wide(a.Name), nb = win32::Wide(b.Name);
+  const std::wstring_view sa = StoredName(na), sb = StoredName(nb);
+  return ::CompareStringOrdinal(sa.data(), static_cast<int>(sa.size()), sb.data(),
+                                static_cast<int>(sb.size()), TRUE) == CSTR_EQUAL;
+}
+
+int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size,
+                        const TNameCheck& check) {
+  const std::wstring native = win32::Wide(path);
+  TFileKind kind = TFileKind::Missing;
+  if (win32::DeviceNameKind(native, kind)) return RefusalError(kind);
+  const std::wstring name = native.substr(NameStart(native));
+  if (NamesNoFile(name)) return kErrIsFolder;
+  // The folder stays open, shared for reading and writing but not for deleting, until
+  // the file is in place: while it is open neither it nor a folder above it can be
+  // renamed or removed, so the name looked at below is the name written.
+  const THandle folder(::CreateFileW(FolderPart(native).c_str(),
+                                     FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder.Valid()) return LastError();
+  TNameInFolder at;
+  at.Name = win32::FromWide(name);
+  if (win32::KindOf(folder.Get(), at.Folder) != TFileKind::Folder) return kErrNotRegular;
+  bool isLink = false;
+  if (const int err = LookAtEntry(native, at, kind, isLink); err != 0) return err;
+  // A link at the name is replaced, never followed; anything else but a file stays.
+  if (at.Exists && !isLink && kind != TFileKind::Regular) return RefusalError(kind);
+  if (check) {
+    if (const int err = check(at); err != 0) return err;
+  }
+  // A rename onto a symbolic link or junction replaces the link itself.
+  return detail::WriteViaTempFile(
+      native, bytes, size, ".tmp",
+      [](const NativeString& temp, const NativeString& final) {
+        return detail::MoveWrittenThrough(temp.c_str(), final.c_str(), MOVEFILE_REPLACE_EXISTING);
+      },
+      nullptr);
+}
+
 int ReplaceFile(std::u16string_view path, const void* bytes, size_t size, TFileIdentity* written) {
   const std::wstring native = win32::Wide(path);
   TFileKind kind = TFileKind::Missing;

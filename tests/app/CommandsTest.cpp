@@ -169,7 +169,10 @@ TEST_F(WindowTest, ExportAndImportThroughTheDialogs) {
   WriteFile(csv, QByteArray("Three,3,r,,,\r\n\r\n"));
   f.ImportBtn->click();
   ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_EQ(Messages[0], QStringLiteral("リストのインデックスが範囲を超えています (0)"));
+  // The file and its line in front of the loader's own text.
+  EXPECT_EQ(Messages[0], QStringLiteral("ファイル \"%1\" の 2 行目: "
+                                        "リストのインデックスが範囲を超えています (0)")
+                             .arg(csv));
   EXPECT_EQ(ListTexts(), BookTitles());
   EXPECT_EQ(VaultEntries().size(), 2u);
 }

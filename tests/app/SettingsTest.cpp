@@ -215,5 +215,26 @@ TEST_F(WindowTest, TopKeepsTheWindowWhereItIs) {
   EXPECT_EQ(f.geometry(), QRect(100, 50, 410, 446));
 }
 
+// A settings file at the reader's limit that the window's own entries would make
+// larger: the close says so and leaves the file as it was, and every later start still
+// reads it without an error.
+TEST_F(WindowTest, ASettingsFileAtTheLimitIsNeverMadeUnreadable) {
+  const QByteArray head("[Other]\r\nv=");
+  const QByteArray tail("\r\n\r\n");
+  const QByteArray full = head + QByteArray((1 << 20) - head.size() - tail.size(), 'x') + tail;
+  WriteFile(IniPath, full);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    Messages.clear();
+    TForm1& f = Start();
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(f.close());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].contains(IniPath)) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("ファイルが大きすぎます。")));
+    EXPECT_EQ(ReadFile(IniPath), full);
+    Form.reset();
+  }
+}
 }  // namespace
 }  // namespace windowtest

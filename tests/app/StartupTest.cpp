@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 
 #include "app/StartupLoad.h"
+#include "platform/FileLock.h"
 
 #include "tests/app/WindowFixture.h"
 
@@ -77,7 +80,9 @@ TEST_F(WindowTest, StartUpErrorsAreShownAndTheWindowOpensWithTheStateReached) {
     Messages.clear();
     TForm1& h = Start(early);
     ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0], QStringLiteral("リストのインデックスが範囲を超えています (2)"));
+    EXPECT_EQ(Messages[0], QStringLiteral("ファイル \"%1\": "
+                                          "リストのインデックスが範囲を超えています (2)")
+                               .arg(dic));
     EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(BookTitles(), ListTexts());
     const QByteArray partial = ReadFile(dic);
@@ -249,5 +254,133 @@ TEST_F(WindowTest, AStartUpWorkerThatCannotMakeTheBookIsAnErrorNotAnEnd) {
   EXPECT_FALSE(QFile::exists(Folder + QStringLiteral("TOVEK.dic")));
 }
 
+// The first start while another program holds the lock: what failed is the making of
+// the key pair (not a save), and the window offers to try again; once the lock is free
+// the keys are made and the window works as after any first start.
+TEST_F(WindowTest, FirstStartWhileAnotherProgramHoldsTheLockOffersARetry) {
+  const QString lock = Folder + QStringLiteral("TOVEK.lock");
+  const toolkit::seams::TStartupCoreSeam shortWait([] {
+    auto core = std::make_unique<TAccountCore>();
+    core->SetLockWait(std::chrono::milliseconds(200));
+    return core;
+  });
+  for (bool early : {true, false}) {
+    SCOPED_TRACE(early ? "loaded early" : "loaded in FormCreate");
+    QFile::remove(Folder + QStringLiteral("TOVEK.Pub"));
+    QFile::remove(Folder + QStringLiteral("TOVEK.Pri"));
+    auto held = std::make_unique<platform::TFileLock>();
+    ASSERT_EQ(held->TryLock(U16FromQString(lock)), 0);
+    // Early, the first retry still meets the lock (the window's own core waits the
+    // full three seconds; it is let go at the first question).
+    const size_t questions = early ? 2 : 1;
+    std::vector<QString> asked;
+    const toolkit::seams::TConfirmSeam retry([&](QWidget*, const QString& text) {
+      asked.push_back(text);
+      if (asked.size() == questions) held.reset();  // the other program is done
+      return true;
+    });
+    Messages.clear();
+    TForm1& f = Start(early);
+    ASSERT_EQ(asked.size(), questions);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("鍵ペア"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("作成できません"))) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("保存できません"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(lock));
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(f.Core()->KeysLoaded());
+    EXPECT_TRUE(QFile::exists(Folder + QStringLiteral("TOVEK.Pri")));
+    EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet1);
+    AddInWindow("First");
+    f.SaveBtn->click();
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(VaultTitles(), QStringList{QStringLiteral("First")});
+    Form->close();
+    Form.reset();
+    QFile::remove(Folder + QStringLiteral("TOVEK.dic"));
+  }
+  // Not tried again: the window opens without keys, and saving says why.
+  QFile::remove(Folder + QStringLiteral("TOVEK.Pub"));
+  QFile::remove(Folder + QStringLiteral("TOVEK.Pri"));
+  platform::TFileLock held;
+  ASSERT_EQ(held.TryLock(U16FromQString(lock)), 0);
+  int asked = 0;
+  const toolkit::seams::TConfirmSeam giveUp([&](QWidget*, const QString&) {
+    ++asked;
+    return false;
+  });
+  Messages.clear();
+  TForm1& g = Start(true);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(g.Core()->KeysLoaded());
+  held.Unlock();
+  AddInWindow("x");
+  g.SaveBtn->click();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_FALSE(QFile::exists(Folder + QStringLiteral("TOVEK.dic")));
+  EXPECT_FALSE(QFile::exists(Folder + QStringLiteral("TOVEK.Pub")));
+}
+
+// Every kind of damaged file at start-up: the box names the file and keeps the text
+// the program has always given for it.
+TEST_F(WindowTest, DamagedFilesAtStartUpAreNamedInTheBox) {
+  const QString pub = Folder + QStringLiteral("TOVEK.Pub");
+  const QString pri = Folder + QStringLiteral("TOVEK.Pri");
+  const QString dic = Folder + QStringLiteral("TOVEK.dic");
+  const QByteArray goodPub = ReadFile(pub), goodPri = ReadFile(pri);
+  MakeVault(kThree);
+  const QByteArray goodDic = ReadFile(dic);
+  struct Case {
+    const char* name;
+    QString file;
+    std::function<void()> damage;
+    QString text;  // the program's own text for it
+  };
+  const std::vector<Case> cases = {
+      {"vault with a character outside Base64", dic, [&] { WriteFile(dic, "@@@@"); },
+       QStringLiteral("Invalid Base64 Character")},
+      {"vault of zero bytes", dic, [&] { WriteFile(dic, ""); },
+       QStringLiteral("RSA decoding error: Block too small")},
+      {"vault cut inside a block", dic, [&] { WriteFile(dic, goodDic.left(40)); },
+       QStringLiteral("RSA decoding error:")},
+      {"vault line with too few fields", dic,
+       [&] { WriteFile(dic, VaultOfText(u"A,1,2,3,4,5\r\nB,few\r\n")); },
+       QStringLiteral("リストのインデックスが範囲を超えています (2)")},
+      {"empty public key file", pub, [&] { WriteFile(pub, ""); },
+       QStringLiteral("Invalid Asymmetric Key")},
+      {"private key file that is no record", pri,
+       [&] { WriteFile(pri, QByteArray("\x31") + goodPri.mid(1)); },
+       QStringLiteral("Invalid RSA Key")},
+      {"private key file of 4,098 bytes", pri,
+       [&] { WriteFile(pri, goodPri + QByteArray(4098 - goodPri.size(), 'x')); },
+       QStringLiteral("Invalid Asymmetric Key")},
+      {"public key with a damaged exponent", pub,
+       [&] {
+         QByteArray damaged = goodPub;
+         damaged[damaged.size() - 1] = static_cast<char>(damaged.back() ^ 0x5A);
+         WriteFile(pub, damaged);
+       },
+       QStringLiteral("対になっていません")},
+      {"settings file above 1 MiB", IniPath,
+       [&] { WriteFile(IniPath, QByteArray((1 << 20) + 1, ';')); },
+       QStringLiteral("ファイルが大きすぎます。")},
+  };
+  for (const Case& k : cases) {
+    for (bool early : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (early ? ", loaded early" : ""));
+      WriteFile(pub, goodPub);
+      WriteFile(pri, goodPri);
+      WriteFile(dic, goodDic);
+      QFile::remove(IniPath);
+      k.damage();
+      Messages.clear();
+      Start(early);
+      ASSERT_EQ(Messages.size(), 1u);
+      EXPECT_TRUE(Messages[0].contains(k.file)) << Messages[0].toStdString();
+      EXPECT_TRUE(Messages[0].contains(k.text)) << Messages[0].toStdString();
+      CloseAnswer = toolkit::TCloseAnswer::Discard;
+      Form.reset();
+    }
+  }
+}
 }  // namespace
 }  // namespace windowtest

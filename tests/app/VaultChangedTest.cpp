@@ -7,7 +7,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 
+#include "platform/FileLock.h"
 #include "tests/app/WindowFixture.h"
 
 namespace windowtest {
@@ -159,5 +161,41 @@ TEST_F(VaultChangedTest, TheQuestionDefaultsToCancel) {
   EXPECT_EQ(escapeText, QStringLiteral("キャンセル"));
 }
 
+// "上書きする" replaces the file the question was about: when another program saved
+// once more while the question was open, that change is asked about too.
+TEST_F(VaultChangedTest, OverwriteAsksAgainWhenTheFileChangedWhileAsking) {
+  AddInWindow("Mine");
+  MakeVault({Entry("Theirs")});
+  const toolkit::seams::TAskChangedSeam ask([&](QWidget*, const QString& text) {
+    Questions.push_back(text);
+    if (Questions.size() == 1) MakeVault({Entry("Theirs again")});  // while it is open
+    return TChangedAnswer::Overwrite;
+  });
+  Form->SaveBtn->click();
+  EXPECT_EQ(Questions.size(), 2u);
+  EXPECT_EQ(VaultTitles(), (QStringList{"Alpha", "Beta", "Mine"}));
+  EXPECT_FALSE(Form->Core()->Modified());
+  EXPECT_TRUE(Messages.empty());
+}
+
+// While another program holds the lock, a save waits for it with the window alive:
+// its events (painting, timers) are handled meanwhile, and the message comes after.
+TEST_F(VaultChangedTest, AWriterWaitingForTheLockKeepsTheWindowAlive) {
+  platform::TFileLock held;
+  ASSERT_EQ(held.TryLock(U16FromQString(Folder + QStringLiteral("TOVEK.lock"))), 0);
+  Form->Core()->SetLockWait(std::chrono::milliseconds(600));
+  bool handled = false;
+  QTimer::singleShot(100, [&] { handled = true; });
+  AddInWindow("Mine");
+  Form->SaveBtn->click();
+  EXPECT_TRUE(handled);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_TRUE(Messages[0].contains(QStringLiteral("保存できません"))) << Messages[0].toStdString();
+  EXPECT_TRUE(Messages[0].contains(Folder + QStringLiteral("TOVEK.lock")));
+  EXPECT_EQ(VaultTitles(), (QStringList{"Alpha", "Beta"}));
+  held.Unlock();
+  Form->SaveBtn->click();
+  EXPECT_EQ(VaultTitles(), (QStringList{"Alpha", "Beta", "Mine"}));
+}
 }  // namespace
 }  // namespace windowtest

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CoreTestSupport.h"
+#include "rsa/LbRSA.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ TEST(Cli, Help) {
     r = RunCli({cmd, "--help"});
     EXPECT_EQ(r.rc, 0) << cmd;
     EXPECT_TRUE(Has(r.out, std::string("tovek-cli [--dir DIR] ") + cmd)) << r.out;
+  }
+  // The reading commands say what they may still write.
+  for (const char* cmd : {"list", "show", "check"}) {
+    r = RunCli({cmd, "--help"});
+    EXPECT_TRUE(Has(r.out, "TOVEK.lock")) << r.out;
+    EXPECT_TRUE(Has(r.out, "一時ファイル")) << r.out;
+    EXPECT_TRUE(Has(r.out, "鍵ペア")) << r.out;
+    EXPECT_FALSE(Has(r.out, "ファイルは書き込みません")) << r.out;
   }
 }
 
@@ -208,7 +217,8 @@ TEST(Cli, CheckFindsFaults) {
   WriteFile(b.dir / "TOVEK.dic", vault);
   Result r = Cli(b.dir, {"check"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "tovek-cli: Invalid Base64 Character\n");
+  EXPECT_EQ(r.err, "tovek-cli: ファイル \"" + Utf8(b.dir / "TOVEK.dic") +
+                       "\": Invalid Base64 Character\n");
   EXPECT_EQ(Cli(b.dir, {"list"}).rc, 1);
 }
 
@@ -226,7 +236,8 @@ TEST(Cli, ExportAndImport) {
   WriteFile(b.dir / "bad.csv", "q,w,e,r,t,y\r\n\r\n");
   r = Cli(b.dir, {"import", Utf8(b.dir / "bad.csv")});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "tovek-cli: リストのインデックスが範囲を超えています (0)\n");
+  EXPECT_EQ(r.err, "tovek-cli: ファイル \"" + Utf8(b.dir / "bad.csv") +
+                       "\" の 2 行目: リストのインデックスが範囲を超えています (0)\n");
   WriteFile(b.dir / "bad.csv", "\xFF,,,,,\r\n");
   EXPECT_EQ(Cli(b.dir, {"import", Utf8(b.dir / "bad.csv")}).rc, 1);
   r = Cli(b.dir, {"import", Utf8(b.dir / "none.csv")});
@@ -246,4 +257,84 @@ TEST(Cli, DefaultFolderIsItsOwn) {
   EXPECT_TRUE(Has(r.out + r.err, platform::ToUtf8(own) + "TOVEK.")) << r.out << r.err;
 }
 
+// Each kind of damaged file: the message names the file (and for a CSV the line) and
+// keeps the text the program has always given for it.
+TEST(Cli, DamagedFilesAreNamedInTheMessage) {
+  Book b;
+  const std::string goodPub = ReadFile(b.dir / "TOVEK.Pub");
+  const std::string goodPri = ReadFile(b.dir / "TOVEK.Pri");
+  const std::string goodDic = ReadFile(b.dir / "TOVEK.dic");
+  std::string shortLine;
+  {
+    TAccountCore core(b.dir.Folder());
+    core.LoadKeys(TKeyMode::LoadOnly);
+    shortLine = platform::ToUtf8(core.LbRSA1().EncryptString(u"A,1,2,3,4,5\r\nB,few\r\n"));
+  }
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> command;
+    std::string text;  // the line, then the program's own text
+  };
+  std::string exponent = goodPub;
+  exponent.back() = static_cast<char>(exponent.back() ^ 0x5A);
+  const std::vector<Case> cases = {
+      {"vault outside Base64", "TOVEK.dic", "@@@@", {"list"}, ": Invalid Base64 Character"},
+      {"vault of zero bytes", "TOVEK.dic", "", {"check"}, ": RSA decoding error: Block too small"},
+      {"vault cut short", "TOVEK.dic", goodDic.substr(0, 40), {"list"}, ": RSA decoding error:"},
+      {"vault line with too few fields",
+       "TOVEK.dic",
+       shortLine,
+       {"show", "0"},
+       ": リストのインデックスが範囲を超えています (2)"},
+      {"empty public key", "TOVEK.Pub", "", {"list"}, ": Invalid Asymmetric Key"},
+      {"private key that is no record",
+       "TOVEK.Pri",
+       "\x31" + goodPri.substr(1),
+       {"check"},
+       ": Invalid RSA Key"},
+      {"private key of 4,098 bytes",
+       "TOVEK.Pri",
+       goodPri + std::string(4098 - goodPri.size(), 'x'),
+       {"list"},
+       ": Invalid Asymmetric Key"},
+      {"public key with a damaged exponent",
+       "TOVEK.Pub",
+       exponent,
+       {"import", "in.csv"},
+       "対になっていません"},
+      {"CSV line with too few fields",
+       "bad.csv",
+       "a,1,2,3,4,5\r\nb,1,2,3,4,5\r\nc,few\r\n",
+       {"import", "bad.csv"},
+       " の 3 行目: リストのインデックスが範囲を超えています (2)"},
+      {"CSV line not in UTF-8",
+       "bad.csv",
+       "a,1,2,3,4,5\r\n\x93\xFA,,,,,\r\n",
+       {"import", "bad.csv"},
+       " の 2 行目: Unicode 文字のマッピングがターゲットのマルチバイト コード "
+       "ページに存在しません"},
+      {"CSV line with NUL",
+       "bad.csv",
+       std::string("a,1,2,3,4,5\n\nx\r\0,,,,,\n", 23),
+       {"import", "bad.csv"},
+       " の 4 行目に NUL 文字 (U+0000) があります。"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    WriteFile(b.dir / "TOVEK.Pub", goodPub);
+    WriteFile(b.dir / "TOVEK.Pri", goodPri);
+    WriteFile(b.dir / "TOVEK.dic", goodDic);
+    WriteFile(b.dir / k.file, k.bytes);
+    std::vector<std::string> command = k.command;
+    if (command[0] == "import") command[1] = Utf8(b.dir / command[1]);
+    const std::string before = ReadFile(b.dir / "TOVEK.dic");
+    const Result r = Cli(b.dir, command);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(Has(r.err, "\"" + Utf8(b.dir / k.file) + "\"")) << r.err;
+    EXPECT_TRUE(Has(r.err, k.text)) << r.err;
+    EXPECT_EQ(ReadFile(b.dir / "TOVEK.dic"), before);
+  }
+}
 }  // namespace

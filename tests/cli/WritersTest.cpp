@@ -199,4 +199,42 @@ TEST(CliWriters, AnInitKilledAtAnyMomentLeavesAWholePairOrNone) {
   EXPECT_GT(whole, 0);  // the later kills came after a finished init
 }
 
+#ifndef _WIN32  // symbolic links
+// Two program folders (the ./run.sh build and the installed copy, say) whose vaults
+// lead to one file take one lock, beside that file: while a program holds it, a writer
+// from either folder waits and gives up, and neither folder's start removes the other
+// writer's temporary file there.
+TEST(CliWriters, TwoFoldersLinkedToOneVaultTakeOneLock) {
+  Book a;
+  TempDir b, shared, io;
+  for (const char* key : {"TOVEK.Pub", "TOVEK.Pri"}) CopyOver(a.dir / key, b / key);
+  fs::rename(a.dir / "TOVEK.dic", shared / "TOVEK.dic");
+  fs::create_symlink(shared / "TOVEK.dic", a.dir / "TOVEK.dic");
+  fs::create_symlink(shared / "TOVEK.dic", b / "TOVEK.dic");
+  WriteCsv(a.dir / "two.csv", "two", 2);
+  const std::string vault = ReadFile(shared / "TOVEK.dic");
+  WriteFile(shared / "TOVEK.dic.0123456789ab.tmp", "being written by the other folder's writer");
+  {
+    auto holder = testsystem::StartProgram(TOVEK_LOCK_HOLDER_PATH, {Utf8(shared / "TOVEK.lock")},
+                                           io / "holder.out", io / "holder.err");
+    for (int i = 0; i < 400 && ReadFile(io / "holder.out").empty(); ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(ReadFile(io / "holder.out"), "locked\n");
+    for (const TempDir* dir : {&a.dir, &b}) {
+      const Result r = RunCli(*dir, {"import", Utf8(a.dir / "two.csv")});
+      EXPECT_EQ(r.rc, 1);
+      EXPECT_NE(r.err.find(Utf8(shared / "TOVEK.lock")), std::string::npos) << r.err;
+      EXPECT_EQ(RunCli(*dir, {"list"}).rc, 0);
+      EXPECT_TRUE(fs::exists(shared / "TOVEK.dic.0123456789ab.tmp"));
+    }
+    EXPECT_EQ(ReadFile(shared / "TOVEK.dic"), vault);
+    holder->Kill();
+  }
+  const Result r = RunCli(b, {"import", Utf8(a.dir / "two.csv")});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_FALSE(fs::exists(shared / "TOVEK.dic.0123456789ab.tmp"));
+  EXPECT_EQ(RunCli(a.dir, {"list"}).out, "0\ttwo0\n1\ttwo1\n");
+}
+#endif
 }  // namespace

@@ -95,16 +95,22 @@ TEST(CsvImport, Failures) {
     const char* name;
     std::string bytes;        // empty name: no file at all
     int entries;              // in the book afterwards
-    const char16_t* message;  // exact message, or nullptr
+    const char16_t* message;  // the message after the file and line, or nullptr
+    int line;                 // the line named with the file
   };
+  const char16_t* const kEncoding =
+      u"Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません";
   const std::vector<Case> cases = {
-      {"invalid UTF-8", "a,b,c,d,e,f\r\n\x93\xFA,,,,,\r\n", 0,
-       u"Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません"},
-      {"overlong form", "\xC0\xAF,,,,,\r\n", 0, nullptr},
+      {"invalid UTF-8", "a,b,c,d,e,f\r\n\x93\xFA,,,,,\r\n", 0, kEncoding, 2},
+      {"overlong form", "\xC0\xAF,,,,,\r\n", 0, kEncoding, 1},
+      {"truncated after a lone CR",
+       "\xEF\xBB\xBF"
+       "a,b,c,d,e,f\rg,h,i,j,k,\xE3\x81",
+       0, kEncoding, 2},
       {"two line breaks at the end", "a,b,c,d,e,f\r\ng,h,i,j,k,l\r\n\r\n", 2,
-       u"リストのインデックスが範囲を超えています (0)"},
-      {"short line", "a,b,c,d,e,f\nx,y,z\n", 1, u"リストのインデックスが範囲を超えています (3)"},
-      {"missing file", "", 0, nullptr},
+       u"リストのインデックスが範囲を超えています (0)", 3},
+      {"short line", "a,b,c,d,e,f\nx,y,z\n", 1, u"リストのインデックスが範囲を超えています (3)", 2},
+      {"missing file", "", 0, nullptr, 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -115,7 +121,9 @@ TEST(CsvImport, Failures) {
       ADD_FAILURE() << "imported";
     } catch (const Exception& e) {
       if (k.message) {
-        EXPECT_EQ(e.Message(), k.message);
+        // The file and the line in front of the text the import has always given.
+        EXPECT_EQ(e.Message(), u"ファイル \"" + file + u"\" の " + platform::IntToText(k.line) +
+                                   u" 行目: " + k.message);
       }
       if (k.bytes.empty()) {
         EXPECT_EQ(e.Message().rfind(u"ファイル " + file + u" は開けません。 ", 0), 0u);

@@ -64,7 +64,10 @@ TEST(StartUp, LoneKeyFileIsReportedAndNothingWritten) {
     CopyKeys(dir);
     fs::remove(dir / missing);
     WriteFile(dir / "TOVEK.dic", "vault under the former pair");
-    const auto before = Snapshot(dir);
+    // Decided under the lock (another start may be placing the missing file): the
+    // empty lock file is all that is made.
+    auto before = Snapshot(dir);
+    before["TOVEK.lock"] = "";
     for (auto mode : {TKeyMode::LoadOrGenerate, TKeyMode::LoadOnly}) {
       TAccountCore core(dir.Folder());
       const std::string text = KeyErrorAtStartUp(core, mode);

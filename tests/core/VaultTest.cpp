@@ -26,6 +26,12 @@ TIDRec All(const std::u16string& v) {
   return TIDRec{v, v, v, v, v, v, 0};
 }
 
+// An error about the vault's content: the vault named in front of the cipher's or the
+// loader's own text.
+std::string Named(const fs::path& vault, const char* text) {
+  return "ファイル \"" + Utf8(vault) + "\": " + text;
+}
+
 std::vector<TIDRec> Tricky() {
   std::u16string ascii;
   for (char16_t c = 0x20; c < 0x7F; ++c) ascii.push_back(c);
@@ -124,8 +130,9 @@ TEST(Vault, UnreadableVaults) {
       ADD_FAILURE() << "loaded";
     } catch (const Exception& e) {
       if (k.message) {
-        EXPECT_STREQ(e.what(), k.message);
+        EXPECT_EQ(e.what(), Named(dir / "TOVEK.dic", k.message));
       }
+      EXPECT_NE(std::string(e.what()).find(Utf8(dir / "TOVEK.dic")), std::string::npos);
     }
     EXPECT_EQ(core.IDRec().EntryCount(), 0);
     EXPECT_EQ(core.Smemo().Lines(), std::vector<std::u16string>{u"kept"});
@@ -193,7 +200,7 @@ TEST(Vault, SameLoadOnEveryThreadCount) {
         core.OpenBook();
         ADD_FAILURE() << "loaded";
       } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), k.message);
+        EXPECT_EQ(e.what(), Named(source.Vault(), k.message));
       }
       EXPECT_EQ(core.Smemo().Lines(), std::vector<std::u16string>{u"kept"});
       EXPECT_EQ(core.IDRec().EntryCount(), 0);
@@ -257,7 +264,7 @@ TEST(Vault, LineThatStopsLoadingRefusesSaving) {
     next.OpenBook();
     ADD_FAILURE();
   } catch (const EStringListError& e) {
-    EXPECT_STREQ(e.what(), "リストのインデックスが範囲を超えています (2)");
+    EXPECT_EQ(e.what(), Named(f.Vault(), "リストのインデックスが範囲を超えています (2)"));
   }
   EXPECT_EQ(next.IDRec().EntryCount(), 1);
   EXPECT_FALSE(next.BookComplete());

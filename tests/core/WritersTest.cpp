@@ -8,16 +8,19 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreTestSupport.h"
 #include "platform/Exception.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
+#include "platform/SysError.h"
 #include "support/TestSeams.h"
 
 namespace {
@@ -27,6 +30,12 @@ using namespace std::chrono_literals;
 
 TIDRec All(const std::u16string& v) {
   return TIDRec{v, v, v, v, v, v, 0};
+}
+
+// A key record whose last byte (the top byte of its exponent) is another one.
+std::string LastByteChanged(std::string record) {
+  record.back() = static_cast<char>(record.back() ^ 0x5A);
+  return record;
 }
 
 std::set<std::string> Names(const fs::path& dir) {
@@ -250,8 +259,9 @@ TEST(Leftovers, OnlyTovekTemporaryFilesAreRemovedAtStart) {
   expected.insert(kept.begin(), kept.end());
   EXPECT_EQ(Names(f.dir.path()), expected);
 #ifndef _WIN32
+  // Cleaned under the lock of that folder, which its writers take.
   EXPECT_EQ(Names(synced.path()),
-            (std::set<std::string>{"TOVEK.dic", "notes.txt.0123456789ab.tmp"}));
+            (std::set<std::string>{"TOVEK.dic", "TOVEK.lock", "notes.txt.0123456789ab.tmp"}));
 #endif
 }
 
@@ -337,6 +347,11 @@ TEST(KeyPair, ALoneKeyIsFinishedOnlyByTheOtherKeyOfItsPair) {
       {"private key of another pair", "TOVEK.Pub", pri1, false},
       {"cut short", "TOVEK.Pub", pri0.substr(0, pri0.size() - 5), false},
       {"empty", "TOVEK.Pub", "", false},
+      // Same modulus, but no pair: one block through both does not come back.
+      {"private key of the pair with a damaged exponent", "TOVEK.Pub", LastByteChanged(pri0),
+       false},
+      {"the public key again in place of the private key", "TOVEK.Pub", pub0, false},
+      {"the private key again in place of the public key", "TOVEK.Pri", pri0, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -366,6 +381,255 @@ TEST(KeyPair, ALoneKeyIsFinishedOnlyByTheOtherKeyOfItsPair) {
     // The leftover stays for the user; the vault's temporary file is gone.
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{k.present, temp, "TOVEK.lock"}));
   }
+}
+
+// ---- Starts that meet each other -------------------------------------------------------
+
+// Another start has written both files of a new pair and places them while this one
+// starts: what to keep is decided under the lock, where the public key is already in
+// place and the private key's temporary file finishes the pair.
+TEST(KeyPair, LeftoversOfAPairBeingPlacedAreDecidedUnderTheLock) {
+  TempDir dir;
+  WriteFile(dir / "TOVEK.Pub.0123456789ab.new", ReadFile(KeyPairFolder(0) / "TOVEK.Pub"));
+  WriteFile(dir / "TOVEK.Pri.0123456789ab.new", ReadFile(KeyPairFolder(0) / "TOVEK.Pri"));
+  int locks = 0;
+  const platform::TScopedFileFaultHook other([&](platform::FileStep s) {
+    // Just as this start takes the lock, the other one places its public key and ends.
+    if (s == platform::FileStep::Lock && ++locks == 1) {
+      fs::rename(dir / "TOVEK.Pub.0123456789ab.new", dir / "TOVEK.Pub");
+    }
+    return 0;
+  });
+  TAccountCore core(dir.Folder());
+  core.LoadKeys(TKeyMode::LoadOnly);
+  EXPECT_TRUE(core.KeysLoaded());
+  EXPECT_EQ(ReadFile(dir / "TOVEK.Pri"), ReadFile(KeyPairFolder(0) / "TOVEK.Pri"));
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
+}
+
+// A lone key file while another start holds the lock: it may be placing the other key
+// right now, so the start waits for the lock and looks again before saying "missing".
+TEST(KeyPair, ALoneKeyWaitsForTheLockBeforeItIsCalledMissing) {
+  TempDir dir;
+  CopyKeys(dir);
+  fs::remove(dir / "TOVEK.Pri");
+  platform::TFileLock held;
+  ASSERT_EQ(held.TryLock(U(dir / "TOVEK.lock")), 0);
+  std::thread placer([&] {
+    std::this_thread::sleep_for(300ms);
+    WriteFile(dir / "TOVEK.Pri", ReadFile(KeyPairFolder(0) / "TOVEK.Pri"));
+    held.Unlock();
+  });
+  TAccountCore core(dir.Folder());
+  core.SetLockWait(20s);
+  try {
+    core.LoadKeys(TKeyMode::LoadOnly);
+  } catch (const Exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+  placer.join();
+  EXPECT_TRUE(core.KeysLoaded());
+}
+
+// A first start whose private key cannot be placed takes back the public key it
+// placed, but not a file that a synchronising program put there meanwhile.
+TEST(KeyPair, AFailedFirstStartRemovesOnlyTheKeyFileItPlaced) {
+  TempDir dir;
+  int renames = 0;
+  {
+    const platform::TScopedFileFaultHook fault([&](platform::FileStep s) {
+      if (s != platform::FileStep::Rename || ++renames != 2) return 0;
+      WriteFile(dir / "synced", "a synchronised TOVEK.Pub");
+      fs::rename(dir / "synced", dir / "TOVEK.Pub");
+      return platform::kErrorDiskFull;
+    });
+    TAccountCore core(dir.Folder());
+    EXPECT_THROW(core.LoadKeys(TKeyMode::LoadOrGenerate), EFCreateError);
+  }
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.lock"}));
+  EXPECT_EQ(ReadFile(dir / "TOVEK.Pub"), "a synchronised TOVEK.Pub");
+}
+
+// A damaged exponent in TOVEK.Pub (the modulus intact) reads the book as before but
+// would encrypt a vault nothing can open: refused before anything is written.
+TEST(KeyPair, KeysThatAreNoPairAreRefusedBeforeAnythingIsWritten) {
+  Folder f;
+  f.core->IDRec().AddEntry(All(u"kept"));
+  f.core->SaveVault();
+  WriteFile(f.dir / "book.csv", "a,b,c,d,e,f\r\n");
+  for (const char* damaged : {"TOVEK.Pub", "TOVEK.Pri"}) {
+    SCOPED_TRACE(damaged);
+    CopyKeys(f.dir);
+    WriteFile(f.dir / damaged, LastByteChanged(ReadFile(f.dir / damaged)));
+    const auto before = Snapshot(f.dir);
+    TAccountCore core(f.dir.Folder());
+    try {
+      core.LoadKeys(TKeyMode::LoadOnly);
+      ADD_FAILURE() << "loaded";
+    } catch (const EKeyFileError& e) {
+      EXPECT_NE(e.Message().find(u"対になっていません"), std::u16string::npos) << e.what();
+      EXPECT_NE(e.Message().find(U(f.dir / "TOVEK.Pub")), std::u16string::npos) << e.what();
+      EXPECT_NE(e.Message().find(U(f.dir / "TOVEK.Pri")), std::u16string::npos) << e.what();
+    }
+    EXPECT_FALSE(core.KeysLoaded());
+    EXPECT_THROW(core.ImportCsv(U(f.dir / "book.csv"), TSaveMode::Overwrite), ESaveRefused);
+    EXPECT_EQ(Snapshot(f.dir), before);
+  }
+  CopyKeys(f.dir);
+  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+}
+
+// ---- Overwrite only what was asked about -------------------------------------------------
+
+TEST(ChangedOnDisk, OverwriteReplacesOnlyTheFileItWasAskedAbout) {
+  Folder f;
+  f.core->IDRec().AddEntry(All(u"first"));
+  f.core->SaveVault();
+  auto other = f.Reopen();
+  other->IDRec().AddEntry(All(u"other's"));
+  other->SaveVault();
+  f.core->IDRec().AddEntry(All(u"mine"));
+  TVaultSeen asked;
+  try {
+    f.core->SaveVault();
+    ADD_FAILURE() << "saved over it";
+  } catch (const EVaultChanged& e) {
+    asked = e.Found();
+  }
+  // While the question is open, the other program saves once more.
+  other->IDRec().AddEntry(All(u"other's again"));
+  other->SaveVault();
+  const std::string again = ReadFile(f.Vault());
+  TVaultSeen now;
+  try {
+    f.core->OverwriteVault(asked);
+    ADD_FAILURE() << "overwrote a change nobody was asked about";
+  } catch (const EVaultChanged& e) {
+    now = e.Found();
+  }
+  EXPECT_EQ(ReadFile(f.Vault()), again);
+  // Asked again and answered again: now it is replaced.
+  f.core->OverwriteVault(now);
+  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+  EXPECT_FALSE(f.core->Modified());
+  // A file that was missing when asked about is overwritten only while still missing.
+  fs::remove(f.Vault());
+  f.core->IDRec().AddEntry(All(u"later"));
+  try {
+    f.core->SaveVault();
+  } catch (const EVaultChanged& e) {
+    asked = e.Found();
+  }
+  EXPECT_FALSE(asked.Exists);
+  f.core->OverwriteVault(asked);
+  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+}
+
+// ---- Where the lock is -----------------------------------------------------------------
+
+#ifndef _WIN32  // symbolic links
+// Two program folders whose vaults lead to one file take one lock, beside that file:
+// while another writer holds it, neither saves, and neither start removes that
+// writer's temporary file.
+TEST(WriterLock, TheLockIsBesideTheFileReallyWritten) {
+  TempDir shared;
+  Folder a, b;
+  a.core->IDRec().AddEntry(All(u"first"));
+  a.core->SaveVault();
+  fs::rename(a.Vault(), shared / "TOVEK.dic");
+  for (const Folder* f : {&a, &b}) {
+    CopyKeys(f->dir);
+    fs::create_symlink(shared / "TOVEK.dic", f->Vault());
+  }
+  EXPECT_EQ(a.core->VaultLockPath(), U(shared / "TOVEK.lock"));
+  const std::string vault = ReadFile(shared / "TOVEK.dic");
+  WriteFile(shared / "TOVEK.dic.0123456789ab.tmp", "being written");
+  {
+    platform::TFileLock held;  // a writer from one of the two folders at work
+    ASSERT_EQ(held.TryLock(U(shared / "TOVEK.lock")), 0);
+    for (const Folder* f : {&a, &b}) {
+      auto book = f->Reopen();
+      EXPECT_TRUE(fs::exists(shared / "TOVEK.dic.0123456789ab.tmp"));
+      book->IDRec().AddEntry(All(u"waiting"));
+      book->SetLockWait(200ms);
+      int waited = 0;
+      book->SetLockWaitHook([&] { ++waited; });
+      try {
+        book->SaveVault();
+        ADD_FAILURE() << "saved while the lock was held";
+      } catch (const EVaultLocked& e) {
+        EXPECT_NE(e.Message().find(U(shared / "TOVEK.lock")), std::u16string::npos) << e.what();
+        EXPECT_NE(e.Message().find(u"保存できません"), std::u16string::npos) << e.what();
+      }
+      EXPECT_GT(waited, 0);
+    }
+  }
+  EXPECT_EQ(ReadFile(shared / "TOVEK.dic"), vault);
+  // Once free, the next start cleans that folder and saves.
+  auto book = b.Reopen();
+  EXPECT_FALSE(fs::exists(shared / "TOVEK.dic.0123456789ab.tmp"));
+  book->IDRec().AddEntry(All(u"second"));
+  book->SaveVault();
+  EXPECT_EQ(a.Reopen()->IDRec().EntryCount(), 2);
+}
+#endif
+
+// Locks of several folders are taken in one order, whatever order they are asked in:
+// two writers that both need two folders never wait for each other in a circle.
+TEST(WriterLock, TwoFoldersAreLockedInOneOrder) {
+  TempDir one, two;
+  const std::vector<std::u16string> forward = {U(one / "a"), U(two / "b")};
+  const std::vector<std::u16string> backward = {U(two / "b"), U(one / "a")};
+  std::atomic<int> done{0};
+  auto writer = [&](const std::vector<std::u16string>& files) {
+    for (int i = 0; i < 200; ++i) {
+      TWriteLocks locks;
+      locks.Acquire(files, 20s, u"test");
+      EXPECT_TRUE(locks.Holds(one.Folder()));
+      EXPECT_TRUE(locks.Holds(two.Folder()));
+    }
+    ++done;
+  };
+  std::thread first(writer, forward), second(writer, backward);
+  first.join();
+  second.join();
+  EXPECT_EQ(done, 2);
+  // One of them held: the other waits, then says which lock file kept it.
+  TWriteLocks held;
+  held.Acquire(backward, 1s, u"test");
+  TWriteLocks waiting;
+  try {
+    waiting.Acquire(forward, 100ms, u"保存できません");
+    ADD_FAILURE() << "took a held lock";
+  } catch (const EVaultLocked& e) {
+    EXPECT_NE(e.Message().find(kLockFileName), std::u16string::npos) << e.what();
+  }
+  EXPECT_FALSE(waiting.Holds(one.Folder()));
+  EXPECT_FALSE(waiting.Holds(two.Folder()));
+}
+
+// A file system without locks (NFS without its lock manager): written without the lock,
+// said once, and the check for another program's change still holds.
+TEST(WriterLock, WithoutLocksTheChangeCheckStillHolds) {
+  Folder f;
+  const platform::TScopedFileFaultHook noLocks([](platform::FileStep s) {
+    return s == platform::FileStep::Lock ? platform::kErrNoLocks : 0;
+  });
+  std::vector<std::u16string> notices;
+  f.core->SetNoticeHook([&](const std::u16string& n) { notices.push_back(n); });
+  f.core->IDRec().AddEntry(All(u"first"));
+  f.core->SaveVault();
+  f.core->IDRec().AddEntry(All(u"second"));
+  f.core->SaveVault();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find(f.core->VaultLockPath()), std::u16string::npos);
+  EXPECT_NE(notices[0].find(u"ロックに対応していません"), std::u16string::npos);
+  auto other = f.Reopen();
+  other->IDRec().AddEntry(All(u"other's"));
+  other->SaveVault();
+  f.core->IDRec().AddEntry(All(u"mine"));
+  EXPECT_THROW(f.core->SaveVault(), EVaultChanged);
+  EXPECT_EQ(f.Reopen()->IDRec().Entries(), other->IDRec().Entries());
 }
 
 }  // namespace

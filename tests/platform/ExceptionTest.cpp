@@ -73,4 +73,32 @@ TEST(Exception, BoundaryWrapsStandardExceptions) {
   EXPECT_THROW(AtBoundary([] { throw 42; }), int);
 }
 
+// An error about a file's content gets the file (and line) in front of its own text,
+// once, and keeps its class; the file errors name their file already.
+TEST(Exception, NameFileKeepsTheTextAndTheClass) {
+  try {
+    try {
+      throw EStringListError(2);
+    } catch (Exception& e) {
+      e.NameFile(u"/b/in.csv", 3);
+      e.NameFile(u"/b/other.csv");  // named already: unchanged
+      throw;
+    }
+  } catch (const EStringListError& e) {
+    EXPECT_EQ(e.Message(),
+              u"ファイル \"/b/in.csv\" の 3 行目: リストのインデックスが範囲を超えています (2)");
+    EXPECT_EQ(std::string(e.what()),
+              "ファイル \"/b/in.csv\" の 3 行目: リストのインデックスが範囲を超えています (2)");
+    EXPECT_TRUE(e.NamesFile());
+  }
+  Exception cipher(TErrorKind::Crypto, "RSA decoding error: Block too small");
+  EXPECT_FALSE(cipher.NamesFile());
+  cipher.NameFile(u"/b/TOVEK.dic");
+  EXPECT_EQ(cipher.Message(), u"ファイル \"/b/TOVEK.dic\": RSA decoding error: Block too small");
+  EFOpenError open(u"/b/TOVEK.Pri", platform::kErrorFileNotFound);
+  const std::u16string before = open.Message();
+  open.NameFile(u"/b/TOVEK.Pub");
+  EXPECT_EQ(open.Message(), before);
+}
+
 }  // namespace

@@ -80,6 +80,48 @@ TEST_F(ReplaceFileTest, DirectoryInPlaceOfTargetFails) {
   EXPECT_EQ(FilesInDir(), 1u);
 }
 
+// The write of a file the user names: the name is looked at in its folder, the check
+// sees what is there, and a refusal or a failed step leaves everything as it was.
+TEST_F(ReplaceFileTest, NoFollowWriteChecksTheNameItWrites) {
+  ASSERT_EQ(platform::ReplaceFileNoFollow(path_, "first", 5), 0);
+  ExpectOnlyTarget("first");
+  platform::TNameInFolder seen;
+  ASSERT_EQ(platform::ReplaceFileNoFollow(path_, "second", 6,
+                                          [&](const platform::TNameInFolder& at) {
+                                            seen = at;
+                                            return 0;
+                                          }),
+            0);
+  ExpectOnlyTarget("second");
+  platform::TNameInFolder before;
+  ASSERT_EQ(platform::NameInFolderOf(path_, false, before), 0);
+  EXPECT_TRUE(seen.Exists);
+  EXPECT_TRUE(platform::SameNameInFolder(seen, before));
+  EXPECT_EQ(seen.Name, u"target.bin");
+  EXPECT_EQ(platform::ReplaceFileNoFollow(path_, "third", 5,
+                                          [](const platform::TNameInFolder&) { return 77; }),
+            77);
+  ExpectOnlyTarget("second");
+  for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
+                       platform::FileStep::Flush, platform::FileStep::Rename}) {
+    const platform::TScopedFileFaultHook fault(
+        [failing](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
+    EXPECT_EQ(platform::ReplaceFileNoFollow(path_, "lost", 4), platform::kErrorDiskFull);
+    ExpectOnlyTarget("second");
+  }
+  // A folder at the name, and paths that name no file.
+  fs::create_directory(dir_ / "sub");
+  EXPECT_EQ(platform::ReplaceFileNoFollow(platform::PathText(dir_ / "sub"), "x", 1),
+            platform::kErrIsFolder);
+  for (const char* name : {"", ".", ".."}) {
+    SCOPED_TRACE(name);
+    const std::u16string folderPath = platform::PathText(dir_) + u"/" + platform::FromUtf8(name);
+    EXPECT_EQ(platform::ReplaceFileNoFollow(folderPath, "x", 1), platform::kErrIsFolder);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
+  EXPECT_EQ(FilesInDir(), 2u);
+}
+
 TEST_F(ReplaceFileTest, ReadOfMissingFileReportsErrno) {
   auto r = platform::ReadWholeFile(path_);
   EXPECT_EQ(r.error, platform::kErrorFileNotFound);

@@ -100,18 +100,25 @@ TEST(Exceptions, SystemErrorNumbersGiveTheirTexts) {
                         {183, u"ファイルが既に存在するため、作成できません。"},
                         {223, u"ファイルが大きすぎます。"},
                         {33, u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
-                        {1921, u"指定されたパスが見つかりません。"},
+                        {1921, u"シンボリック リンクが多すぎるか、循環しています。"},
+                        {17, u"システムはファイルを別のディスク ドライブに移動できません。"},
+                        {6, u"ハンドルが無効です。"},
                         {9999, u"システム エラー。コード: 9999。"}};
 #else
   const Case cases[] = {
       {ENOENT, u"指定されたファイルが見つかりません。"},
-      {ENOTDIR, u"指定されたパスが見つかりません。"},
-      {EISDIR, u"アクセスが拒否されました。"},
+      {ENOTDIR, u"パスの途中に、フォルダーではなくファイルがあります。"},
+      {EISDIR, u"ファイルではなくフォルダーです。"},
       {EBUSY, u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
       {EDQUOT, u"ディスクに十分な空き領域がありません。"},
       {EEXIST, u"ファイルが既に存在するため、作成できません。"},
       {EFBIG, u"ファイルが大きすぎます。"},
-      {ELOOP, u"指定されたパスが見つかりません。"},
+      {ELOOP, u"シンボリック リンクが多すぎるか、循環しています。"},
+      {EXDEV, u"システムはファイルを別のディスク ドライブに移動できません。"},
+      {ENOLCK, u"このファイル システムはファイルのロックに対応していません。"},
+      {EINTR, u"操作がシグナルによって中断されました。"},
+      {ENXIO, u"デバイスがないか、準備ができていません。"},
+      {EBADF, u"ハンドルが無効です。"},
       {9999, u"システム エラー。コード: 9999。"}};
 #endif
   for (const Case& c : cases) EXPECT_EQ(platform::SysErrorMessage(c.error), c.text) << c.error;
@@ -124,8 +131,39 @@ TEST(Exceptions, SystemErrorNumbersGiveTheirTexts) {
       {platform::kErrIsSocket, u"通常のファイルではなくソケットです。"},
       {platform::kErrNotRegular, u"通常のファイルではありません。"},
       {platform::kErrDanglingLink, u"シンボリック リンクのリンク先がありません。"},
+      {platform::kErrIsLink, u"ファイルではなくシンボリック リンクです。"},
+      {platform::kErrNoLocks, u"このファイル システムはファイルのロックに対応していません。"},
   };
   for (const Case& c : own) EXPECT_EQ(platform::SysErrorMessage(c.error), c.text) << c.error;
+}
+
+// Every error that the program's file steps (open, read, write, flush, rename, link,
+// remove, lock, list a folder, look at a path) can meet, on a local disk or a network
+// file system, is told in words, never as a bare number.
+TEST(Exceptions, EveryErrorAFileStepCanMeetHasItsText) {
+#ifdef _WIN32
+  const int errors[] = {
+      1,    2,    3,    4,    5,    6,    8,    12,   13,   14,   15,   17,   19,   20,   21,
+      23,   25,   27,   29,   30,   31,   32,   33,   39,   50,   51,   53,   54,   55,   59,
+      64,   65,   67,   80,   87,   108,  111,  112,  120,  121,  123,  131,  132,  145,  148,
+      161,  170,  183,  206,  223,  267,  303,  534,  995,  1005, 1112, 1117, 1131, 1142, 1222,
+      1223, 1224, 1231, 1232, 1236, 1295, 1314, 1392, 1393, 1450, 1453, 1816, 1920, 1921};
+#else
+  const int errors[] = {EPERM,        ENOENT,    EINTR,        EIO,        ENXIO,     EBADF,
+                        EAGAIN,       ENOMEM,    EACCES,       EBUSY,      EEXIST,    EXDEV,
+                        ENODEV,       ENOTDIR,   EISDIR,       EINVAL,     ENFILE,    EMFILE,
+                        ENOTTY,       ETXTBSY,   EFBIG,        ENOSPC,     ESPIPE,    EROFS,
+                        EMLINK,       EDEADLK,   ENAMETOOLONG, ENOLCK,     ENOSYS,    ENOTEMPTY,
+                        ELOOP,        EOVERFLOW, EILSEQ,       EOPNOTSUPP, ENOBUFS,   ENETDOWN,
+                        ENETUNREACH,  ENETRESET, ECONNABORTED, ECONNRESET, ENOTCONN,  ETIMEDOUT,
+                        ECONNREFUSED, EHOSTDOWN, EHOSTUNREACH, ESTALE,     EUCLEAN,   EDQUOT,
+                        ENOMEDIUM,    ECANCELED, EBADMSG,      ECOMM,      EREMOTEIO, ENOLINK};
+#endif
+  for (const int error : errors) {
+    const std::u16string text = platform::SysErrorMessage(error);
+    EXPECT_FALSE(text.starts_with(u"システム エラー")) << error;
+    EXPECT_NE(platform::KindOfError(error), platform::ErrorKind::Other) << error;
+  }
 }
 
 }  // namespace

@@ -234,6 +234,51 @@ TEST_F(IniTest, SettingsFileThatIsNoFileOrTooLarge) {
   EXPECT_EQ(Open(u"limit.ini")->ReadInteger(u"s", u"k", 0), 3);
 }
 
+// The settings file at exactly the limit, in each encoding: read, and written back the
+// same when nothing grows. A write that would make it larger than the reader takes is
+// refused with the file named, and the former file stays, so that the next start
+// still reads its settings. (Foreign entries are never dropped to make room: they are
+// another program's, or the user's.)
+TEST_F(IniTest, SettingsFileAtTheLimitIsWrittenOnlyWhileItCanBeRead) {
+  struct Case {
+    const char* name;
+    std::string bom;
+    size_t unit;  // bytes a character
+  };
+  const Case cases[] = {{"ANSI", "", 1}, {"UTF-8", "\xEF\xBB\xBF", 1}, {"UTF-16LE", "\xFF\xFE", 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // "[big]", "v=<value>", and the empty line, as written: CR LF after each.
+    const size_t fixed = std::string("[big]\r\nv=\r\n\r\n").size();
+    const size_t chars = (settings::kSettingsSizeLimit - k.bom.size()) / k.unit - fixed;
+    std::string text = "[big]\r\nv=" + std::string(chars, 'x') + "\r\n\r\n";
+    std::string bytes = k.bom;
+    for (const char c : text) {
+      bytes.push_back(c);
+      if (k.unit == 2) bytes.push_back('\0');
+    }
+    Put(bytes);
+    ASSERT_EQ(Get().size(), settings::kSettingsSizeLimit);
+    auto ini = Open();
+    const std::u16string value = ini->ReadString(u"big", u"v", u"");
+    EXPECT_EQ(value.size(), chars);
+    ini->WriteString(u"big", u"v", value);  // the same content, written as the program writes it
+    EXPECT_EQ(Get(), bytes);
+    EXPECT_EQ(Open()->ReadString(u"big", u"v", u""), value);
+    // The window's own entries on top: refused, the file as it was.
+    try {
+      ini->WriteInteger(u"Items", u"size", 170);
+      ADD_FAILURE() << "wrote a file above the limit";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(Message(e), platform::ToUtf8(u"ファイル \"" + Path16() +
+                                             u"\" を作成できません。ファイルが大きすぎます。"));
+    }
+    EXPECT_EQ(Get(), bytes);
+    EXPECT_EQ(ini->ReadInteger(u"Items", u"size", 0), 170);  // the change stays in the store
+    EXPECT_EQ(Open()->ReadString(u"big", u"v", u""), value);
+  }
+}
+
 TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
   Put("[s]\nk=old\n");
   auto ini = Open();

@@ -1,5 +1,6 @@
-// tovek-cli hardens itself first thing: its core file limit, read from /proc while the
-// exited process is not yet reaped, is zero although it started with core files allowed.
+// tovek-cli hardens itself first thing: its soft core file limit, read from /proc while
+// the exited process is not yet reaped, is zero although it started with core files
+// allowed; the hard limit stays for the programs it starts.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -52,7 +53,9 @@ TEST(CliHardening, NoCoreFile) {
   std::string soft, hard;
   fields >> soft >> hard;
   EXPECT_EQ(soft, "0") << after;
-  EXPECT_EQ(hard, "0") << after;
+  const std::string allowedText =
+      allowed.rlim_max == RLIM_INFINITY ? "unlimited" : std::to_string(allowed.rlim_max);
+  EXPECT_EQ(hard, allowedText) << after;
 }
 
 }  // namespace

@@ -172,13 +172,79 @@ TEST_F(PosixKindsTest, LockDiesWithAForkedChildAndRefusesALink) {
   ::close(ready[0]);
   ::close(ready[1]);
 
-  // A lock file that is a link or no file is refused.
+  // A lock file that is a link or no file is refused, saying what it is.
   fs::create_symlink(P("lock"), P("link"));
   fs::create_directory(P("dir"));
-  platform::TFileLock c1, c2;
-  EXPECT_EQ(c1.TryLock(U(P("link"))), ELOOP);
-  EXPECT_NE(c2.TryLock(U(P("dir"))), 0);
+  ::mkfifo(P("fifo").c_str(), 0600);
+  platform::TFileLock c1, c2, c3;
+  EXPECT_EQ(c1.TryLock(U(P("link"))), platform::kErrIsLink);
+  EXPECT_EQ(c2.TryLock(U(P("dir"))), platform::kErrIsFolder);
+  EXPECT_EQ(c3.TryLock(U(P("fifo"))), platform::kErrIsFifo);
   EXPECT_FALSE(c1.Locked());
+  EXPECT_TRUE(fs::is_symlink(P("link")));
+}
+
+// A lock file that another user made (one `sudo tovek-cli ...`, mode 0644) still
+// serves: a lock needs no write access. Needs root, to be that other user.
+TEST_F(PosixKindsTest, LockFileOfAnotherUserStillLocks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  const std::u16string lockPath = U(P("TOVEK.lock"));
+  Write(P("TOVEK.lock"), "");
+  ASSERT_EQ(::chmod(P("TOVEK.lock").c_str(), 0644), 0);
+  platform::TFileLock mine;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    platform::TFileLock theirs;
+    const int err = theirs.TryLock(lockPath);
+    // While it is held here, the owner's lock must wait.
+    ::_exit(err == 0 ? (mine.TryLock(lockPath) == EWOULDBLOCK ? 0 : 12) : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Writing a name the user gave never follows it: a link there is replaced by the
+// file, the file it led to stays; a name checked is the name written.
+TEST_F(PosixKindsTest, NoFollowWriteReplacesALinkNotItsTarget) {
+  Write(P("notes.txt"), "someone's notes");
+  fs::create_symlink(P("notes.txt"), P("out.csv"));
+  fs::create_symlink(P("nowhere"), P("dangling.csv"));
+  for (const char* name : {"out.csv", "dangling.csv"}) {
+    SCOPED_TRACE(name);
+    platform::TNameInFolder seen;
+    ASSERT_EQ(platform::ReplaceFileNoFollow(U(P(name)), "csv", 3,
+                                            [&](const platform::TNameInFolder& at) {
+                                              seen = at;
+                                              return 0;
+                                            }),
+              0);
+    EXPECT_TRUE(seen.Exists);  // the link itself
+    EXPECT_FALSE(fs::is_symlink(P(name)));
+    EXPECT_EQ(Read(P(name)), "csv");
+  }
+  EXPECT_EQ(Read(P("notes.txt")), "someone's notes");
+  EXPECT_FALSE(fs::exists(P("nowhere")));
+  // What a link leads to is where a followed write lands; the name itself is not it.
+  fs::create_symlink(P("notes.txt"), P("again.csv"));
+  platform::TNameInFolder followed, named, notes;
+  ASSERT_EQ(platform::NameInFolderOf(U(P("again.csv")), true, followed), 0);
+  ASSERT_EQ(platform::NameInFolderOf(U(P("again.csv")), false, named), 0);
+  ASSERT_EQ(platform::NameInFolderOf(U(P("notes.txt")), false, notes), 0);
+  EXPECT_TRUE(platform::SameNameInFolder(followed, notes));
+  EXPECT_FALSE(platform::SameNameInFolder(named, notes));
+  // Anything else at the name is refused and stays.
+  for (const Kind& k : MakeNonFiles()) {
+    if (k.kind == TFileKind::DanglingLink || std::string(k.name) == "device") continue;  // links
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(platform::ReplaceFileNoFollow(U(P(k.name)), "x", 1), k.refusal);
+  }
+  EXPECT_TRUE(fs::is_fifo(P("fifo")));
+  EXPECT_TRUE(fs::is_socket(P("socket")));
+  EXPECT_TRUE(fs::is_empty(P("folder")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Process hardening: after the call no core file is written and the process is not
-// dumpable (no attaching, no reading of its memory by the same user's processes).
+// dumpable (no attaching, no reading of its memory by the same user's processes). The
+// hard core limit stays, so that programs started from here may turn core files on.
 #include "platform/Hardening.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,15 @@ namespace {
   ::getrlimit(RLIMIT_CORE, &core);
   core.rlim_cur = core.rlim_max;
   ::setrlimit(RLIMIT_CORE, &core);
+  const rlim_t hard = core.rlim_max;
   ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
   if (::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 1) ::_exit(10);
 
   if (!platform::HardenProcess()) ::_exit(11);
   if (::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0) ::_exit(12);
-  if (::getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0 || core.rlim_max != 0) ::_exit(13);
+  if (::getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0 || core.rlim_max != hard) {
+    ::_exit(13);
+  }
   ::_exit(0);
 }
 

@@ -40,6 +40,11 @@ TEST_F(FileKindsTest, DevicesAndNamedPipesAreRefusedWithoutOpeningThem) {
       {testsystem::Utf8(P("aux.ini")), TFileKind::Device},
       {pipe.Path(), TFileKind::Fifo},
       {"\\\\.\\pipe\\tovek-no-such-pipe", TFileKind::Fifo},
+      // The same pipes named through a server, which opening would connect to as well.
+      {"\\\\localhost\\pipe\\" + pipe.Path().substr(9), TFileKind::Fifo},
+      {"\\\\?\\UNC\\localhost\\pipe\\" + pipe.Path().substr(9), TFileKind::Fifo},
+      {"//127.0.0.1/PIPE/tovek-no-such-pipe", TFileKind::Fifo},
+      {"\\\\.\\UNC\\host\\Pipe", TFileKind::Fifo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -59,7 +64,12 @@ TEST_F(FileKindsTest, DevicesAndNamedPipesAreRefusedWithoutOpeningThem) {
   EXPECT_FALSE(pipe.ClientCame());
   // Nothing was written beside the device names in the test folder.
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
-  // Names that only look like devices are files.
+  // A folder where the lock file belongs is named as one.
+  std::filesystem::create_directory(P("lockdir"));
+  platform::TFileLock folderLock;
+  EXPECT_EQ(folderLock.TryLock(U(P("lockdir"))), platform::kErrIsFolder);
+  std::filesystem::remove(P("lockdir"));
+  // Names that only look like devices (or pipes) are files.
   for (const char* name : {"NULL", "COM10", "CONSOLE.txt", "x.NUL", "book.con"}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(platform::ReplaceFile(U(P(name)), "kept"), 0);
