@@ -11,8 +11,8 @@
 //
 // Saving is refused (ESaveRefused) while the book in memory may be only part of the
 // book in the vault file: until OpenBook has completed, after a vault that would not
-// decrypt or a line that stopped LoadEntries, after a failed import, and while the key
-// pair is not loaded. A successful import (which saves) lifts the refusal.
+// decrypt or a line that stopped LoadEntries, and while the key pair is not loaded. A
+// successful import (which saves) lifts the refusal; a failed one changes nothing.
 //
 // Several programs may use one folder at once (windows, tovek-cli). Every write of the
 // vault and of the key files holds the lock file TOVEK.lock for its check and write
@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CsvImport.h"
 #include "core/EntryBook.h"
 #include "core/Vault.h"
 #include "core/VaultText.h"
@@ -148,9 +149,15 @@ class TAccountCore {
   // that is (or leads through links to) the vault, a key file, the lock file or the
   // settings file of the program folder raises EExportRefused; nothing is written.
   void ExportCsv(const std::u16string& fileName);
-  // The import command: clears the book, reads the file, LoadEntries, SaveVault(mode).
-  // Raises ESaveRefused before anything changes when the key pair is not loaded.
+  // The import command: reads and understands the file (ReadCsvImport), then replaces
+  // the book with its entries and saves (SaveVault(mode)). A file that cannot be read or
+  // understood changes nothing. Raises ESaveRefused before anything changes when the key
+  // pair is not loaded.
   void ImportCsv(const std::u16string& fileName, TSaveMode mode = TSaveMode::CheckDisk);
+  // The same for a file already read: Smemo takes its lines, the book its entries.
+  void ImportCsv(const TCsvImport& read, TSaveMode mode = TSaveMode::CheckDisk);
+  // ESaveRefused when an import could not be saved: the key pair is not loaded.
+  void RefuseImportWithoutKeys() const;
 
   // How long a writer waits for the lock before EVaultLocked.
   void SetLockWait(std::chrono::milliseconds wait) { FLockWait = wait; }
