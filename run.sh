@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Builds TOVEK and starts the window.
+# Builds the window and tovek-cli (only these: no tests, no benchmarks), installs them
+# for the current user with scripts/install-user.sh (into ~/.local/opt/tovek, with a
+# menu entry) and starts the installed window there, where it keeps the book.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
-if [ ! -x build/bin/TOVEK ]; then
-  echo "Built: tovek-cli in build/bin (the window is not built yet)."
-  exit 0
-fi
+cmake --build build -j"$(nproc)" --target TOVEK tovek-cli
+./scripts/install-user.sh --build build
+PROGRAM="$HOME/.local/opt/tovek/TOVEK"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: run ./run.sh inside a desktop session, or under Xvfb:" >&2
-  echo "  xvfb-run -a build/bin/TOVEK" >&2
+  echo "No display: start $PROGRAM inside a desktop session, or under Xvfb:" >&2
+  echo "  xvfb-run -a $PROGRAM" >&2
   exit 1
 fi
-exec build/bin/TOVEK
+exec "$PROGRAM"

@@ -56,12 +56,32 @@ int TListBox::ItemAtPos(const QPoint& point) const {
   return index.isValid() ? index.row() : -1;
 }
 
+void TListBox::ShowText(QListWidgetItem* item, const QString& text) const {
+  const bool blank = text.trimmed().isEmpty() && !FBlankText.isEmpty();
+  item->setText(blank ? FBlankText : text);
+  item->setForeground(blank ? palette().brush(QPalette::PlaceholderText) : QBrush());
+}
+
 void TListBox::AddItem(const QString& text) {
-  Quietly([&] { addItem(text); });
+  Quietly([&] {
+    auto* item = new QListWidgetItem;
+    ShowText(item, text);
+    addItem(item);
+  });
 }
 
 void TListBox::AddItems(const QStringList& texts) {
-  Quietly([&] { addItems(texts); });
+  Quietly([&] {
+    const int first = count();
+    addItems(texts);
+    for (int i = 0; i < texts.size(); ++i) {
+      if (texts[i].trimmed().isEmpty()) ShowText(item(first + i), texts[i]);
+    }
+  });
+}
+
+void TListBox::SetItemText(int index, const QString& text) {
+  if (QListWidgetItem* i = item(index)) ShowText(i, text);
 }
 
 void TListBox::DeleteItem(int index) {

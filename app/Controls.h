@@ -23,12 +23,16 @@ class TListBox : public QListWidget {
   // The index of the item under `point` (viewport coordinates); -1 where there is none.
   int ItemAtPos(const QPoint& point) const;
 
-  // The list changes through these without raising click events.
+  // The list changes through these without raising click events. An item whose text is
+  // blank (empty or only spaces) shows the blank text in grey instead, so that no row is
+  // invisible.
   void AddItem(const QString& text);
   void AddItems(const QStringList& texts);
+  void SetItemText(int index, const QString& text);
   void DeleteItem(int index);
   void MoveItem(int from, int to);
   void ClearItems();
+  void SetBlankText(const QString& text) { FBlankText = text; }
 
   std::function<void()> OnClick;
   // Returns whether a drag from `source` is accepted.
@@ -45,7 +49,9 @@ class TListBox : public QListWidget {
  private:
   template <class F>
   void Quietly(F&& change);
+  void ShowText(QListWidgetItem* item, const QString& text) const;
   bool FQuiet = false;
+  QString FBlankText;
 };
 
 // The bar between the list and the page control; dragging it changes the list's width.

@@ -65,7 +65,13 @@ QLineEdit* MakeView(QWidget* parent, const char* name) {
 }  // namespace
 
 void TForm1Frame::CreateControls() {
+  FilterEdit = Make<QLineEdit>(this, "FilterEdit");
+  FilterEdit->setPlaceholderText(QStringLiteral("検索"));
+  FilterCount = Make<QLabel>(FilterEdit, "FilterCount");
+  FilterCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  FilterCount->setForegroundRole(QPalette::PlaceholderText);
   ListBox1 = Make<TListBox>(this, "ListBox1");
+  ListBox1->SetBlankText(QStringLiteral("(無題)"));
   Splitter1 = Make<TSplitter>(this, "Splitter1");
   PageControl1 = Make<QTabWidget>(this, "PageControl1");
   TabSheet1 = Make<QWidget>(nullptr, "TabSheet1");
@@ -126,6 +132,7 @@ void TForm1Frame::CreateControls() {
   IDEdit = Make<QLineEdit>(t, "IDEdit");
   Label8 = MakeLabel(t, "Label8", QStringLiteral("Pass"));
   PassEdit = Make<QLineEdit>(t, "PassEdit");
+  GenPassBtn = MakeButton(t, "GenPassBtn", QStringLiteral("生成"));
   Label10 = MakeLabel(t, "Label10", QStringLiteral("Note1"));
   Note1Edit = Make<QLineEdit>(t, "Note1Edit");
   Label11 = MakeLabel(t, "Label11", QStringLiteral("Note2"));
@@ -145,7 +152,9 @@ void TForm1Frame::CreateControls() {
   l2.AddAutoSize(Label12, {16, 49});
   l2.Add(IDEdit, {16, 68, 193, 21}, stretch);
   l2.AddAutoSize(Label8, {16, 95});
-  l2.Add(PassEdit, {16, 114, 193, 21}, stretch);
+  // The edit leaves room at its right for the generator's button.
+  l2.Add(PassEdit, {16, 114, 159, 21}, stretch);
+  l2.Add(GenPassBtn, {179, 113, 30, 23}, right);
   l2.AddAutoSize(Label10, {16, 141});
   l2.Add(Note1Edit, {16, 160, 193, 21}, stretch);
   l2.AddAutoSize(Label11, {16, 187});
@@ -158,8 +167,8 @@ void TForm1Frame::CreateControls() {
   l2.Add(SaveBtn, {71, 319, 40, 25});
   l2.AddAutoSize(Label13, {16, 368});
   l2.Add(SpinButton1, {71, 350, 41, 41});
-  SetTabOrder({SaveBtn, TitleEdit, IDEdit, PassEdit, URLEdit, Note1Edit, Note2Edit, AddBtn, DelBtn,
-               EditBtn, SpinButton1});
+  SetTabOrder({SaveBtn, TitleEdit, IDEdit, PassEdit, GenPassBtn, URLEdit, Note1Edit, Note2Edit,
+               AddBtn, DelBtn, EditBtn, SpinButton1});
 
   t = TabSheet3;
   MaskCheck = Make<QCheckBox>(t, "MaskCheck");
@@ -201,4 +210,9 @@ void TForm1Frame::CreateControls() {
 
   for (QLineEdit* e : {PassView, Note1View, Note2View, PassEdit, Note1Edit, Note2Edit})
     e->setStyle(MaskStyle());
+
+  StatusLabel = Make<QLabel>(this, "StatusLabel");
+  StatusLabel->setTextFormat(Qt::PlainText);
+  // The list comes first, then the pages; the filter field before the list.
+  QWidget::setTabOrder(FilterEdit, ListBox1);
 }

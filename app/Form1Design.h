@@ -24,6 +24,14 @@ constexpr int kPageMinimumWidth = 230;
 constexpr int kListMinimumWidth = 30;
 // The lowest control of the pages ends here (the spin button of the edit tab).
 constexpr int kPagesContentHeight = 391;
+// The filter field above the list, and the gap between it and the list.
+constexpr int kFilterHeight = 21;
+constexpr int kFilterGap = 2;
+// The status line at the foot of the pages, below their lowest control.
+constexpr int kStatusHeight = 15;
+constexpr int kStatusMargin = 6;
+// The title view keeps this distance to the page's right edge.
+constexpr int kTitleRightMargin = 12;
 
 // Fonts in points: the window's Tahoma, the list's as designed and the range of
 // TrackBar1 that chooses it. The title label is 19 pixels high.

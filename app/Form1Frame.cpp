@@ -1,9 +1,12 @@
 #include "app/Form1Frame.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QTimer>
 
 #include "app/AppIcon.h"
 #include "app/Form1Design.h"
+#include "app/QtLinks.h"
 #include "app/Toolkit.h"
 
 using namespace form1design;
@@ -28,7 +31,8 @@ TForm1Frame::TForm1Frame(QWidget* parent)
       FListWidth(kListWidth),
       FListFontSize(kListFontPoints) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("TOVEK"));
+  // "[*]": where the platform shows that the book has unsaved changes ("TOVEK*").
+  setWindowTitle(QStringLiteral("TOVEK[*]"));
   setWindowIcon(toolkit::AppIcon());
   // Error boxes, start-up ones too, open over this window.
   toolkit::SetMainWindow(this);
@@ -67,7 +71,7 @@ void TForm1Frame::UpdateMinimumSize() {
   const int w = FListWidth + TDesignLayout::Scale(kSplitterWidth, FPixelsPerInch) +
                 TDesignLayout::Scale(kPageMinimumWidth, FPixelsPerInch);
   const int h = PageControl1->tabBar()->sizeHint().height() +
-                TDesignLayout::Scale(kPagesContentHeight + 8, FPixelsPerInch);
+                TDesignLayout::Scale(kPagesContentHeight + 8 + kStatusHeight, FPixelsPerInch);
   setMinimumSize(w, h);
 }
 
@@ -93,6 +97,7 @@ void TForm1Frame::ApplyFonts() {
   title.setPointSizeF(kTitlePixels * 0.75 * FPixelsPerInch / 96.0);
   TitleLabel->setFont(title);
   SetListBox1FontSize(FListFontSize);
+  toolkit::ScaleApplicationFont(FPixelsPerInch);
 }
 
 void TForm1Frame::ScaleTo(int pixelsPerInch) {
@@ -111,14 +116,46 @@ void TForm1Frame::ScaleTo(int pixelsPerInch) {
 void TForm1Frame::Relayout() {
   const int w = width();
   const int h = height();
-  const int bar = TDesignLayout::Scale(kSplitterWidth, FPixelsPerInch);
-  ListBox1->setGeometry(0, 0, FListWidth, h);
+  auto scaled = [this](int v) { return TDesignLayout::Scale(v, FPixelsPerInch); };
+  const int bar = scaled(kSplitterWidth);
+  const int listTop = scaled(kFilterHeight + kFilterGap);
+  LayoutFilter();
+  ListBox1->setGeometry(0, listTop, FListWidth, qMax(0, h - listTop));
   Splitter1->setGeometry(FListWidth, 0, bar, h);
   PageControl1->setGeometry(FListWidth + bar, 0, qMax(0, w - FListWidth - bar), h);
   const int pageWidth = PageControl1->width();
+  StatusLabel->setGeometry(FListWidth + bar + scaled(kStatusMargin),
+                           h - scaled(kStatusHeight + kStatusMargin / 2),
+                           qMax(0, pageWidth - scaled(2 * kStatusMargin)), scaled(kStatusHeight));
+  StatusLabel->raise();
+  ShowTitleText(pageWidth);
   FLayout1.Apply(FPixelsPerInch, pageWidth);
   FLayout2.Apply(FPixelsPerInch, pageWidth);
   FLayout3.Apply(FPixelsPerInch, pageWidth);
+}
+
+void TForm1Frame::LayoutFilter() {
+  const int height = TDesignLayout::Scale(kFilterHeight, FPixelsPerInch);
+  const int margin = TDesignLayout::Scale(4, FPixelsPerInch);
+  FilterEdit->setGeometry(0, 0, FListWidth, height);
+  const int count = FilterCount->text().isEmpty() ? 0 : FilterCount->sizeHint().width();
+  FilterCount->setGeometry(FListWidth - count - margin, 0, count, height);
+  FilterEdit->setTextMargins(0, 0, count ? count + margin : 0, 0);
+}
+
+void TForm1Frame::SetTitleText(const QString& title) {
+  FTitleText = title;
+  ShowTitleText(PageControl1->width());
+  TitleLabel->adjustSize();
+}
+
+void TForm1Frame::ShowTitleText(int pageWidth) {
+  const int room =
+      qMax(0, pageWidth - TDesignLayout::Scale(16 + kTitleRightMargin, FPixelsPerInch));
+  const QString shown =
+      QFontMetrics(TitleLabel->font()).elidedText(FTitleText, Qt::ElideRight, room);
+  TitleLabel->setText(shown);
+  TitleLabel->setToolTip(shown == FTitleText ? QString() : FTitleText);
 }
 
 void TForm1Frame::RememberNormalGeometry() {
@@ -139,4 +176,20 @@ void TForm1Frame::moveEvent(QMoveEvent* event) {
 void TForm1Frame::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) RememberNormalGeometry();
+  // The first activation: by now the window manager has given the window its frame.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FFittedOnScreen) {
+    FFittedOnScreen = true;
+    if (!(windowState() & kNotNormal)) FitOnScreen(*this);
+  }
+}
+
+void TForm1Frame::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The placement was held to the screens before the window had a frame; once shown, a
+  // window that with its frame is larger than its screen is fitted into it.
+  if (!FFittedOnScreen) {
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible() && !(windowState() & kNotNormal)) FitOnScreen(*this);
+    });
+  }
 }

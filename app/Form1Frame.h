@@ -22,6 +22,9 @@ class TForm1Frame : public QWidget {
   explicit TForm1Frame(QWidget* parent = nullptr);
 
   // Controls.
+  // Above the list: the filter field, with the number of entries found at its right end.
+  QLineEdit* FilterEdit;
+  QLabel* FilterCount;
   TListBox* ListBox1;
   TSplitter* Splitter1;
   QTabWidget* PageControl1;
@@ -52,6 +55,7 @@ class TForm1Frame : public QWidget {
   QLineEdit* IDEdit;
   QLabel* Label8;
   QLineEdit* PassEdit;
+  QPushButton* GenPassBtn;  // beside PassEdit: a new password
   QLabel* Label10;
   QLineEdit* Note1Edit;
   QLabel* Label11;
@@ -73,6 +77,8 @@ class TForm1Frame : public QWidget {
   QSlider* TrackBar1;
   QLabel* Label15;
   QComboBox* ScaleComboBox;
+  // At the foot of the pages: a short note after a command ("保存しました").
+  QLabel* StatusLabel;
 
   // The window's current pixels per inch (96 as designed), the list's width in
   // pixels and its font size in points.
@@ -86,12 +92,19 @@ class TForm1Frame : public QWidget {
   void ScaleTo(int pixelsPerInch);
   // The designed client area at the current pixels per inch.
   QSize DesignClientSize() const;
+  // The title view's text: shown whole when it fits, otherwise cut short with "…" and
+  // whole in the view's tooltip.
+  void SetTitleText(const QString& title);
+  QString TitleText() const { return FTitleText; }
   // The window's rectangle in normal state, also while it is maximized or minimized.
   QRect NormalGeometry() const;
 
  protected:
+  // Places the filter field and the count of entries found at its right end.
+  void LayoutFilter();
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
  private:
@@ -102,6 +115,7 @@ class TForm1Frame : public QWidget {
   void UpdateMinimumSize();
   void Relayout();
   void RememberNormalGeometry();
+  void ShowTitleText(int pageWidth);
 
   TDesignLayout FLayout1;
   TDesignLayout FLayout2;
@@ -110,4 +124,6 @@ class TForm1Frame : public QWidget {
   int FListWidth;
   int FListFontSize;
   QRect FNormalGeometry;
+  QString FTitleText;
+  bool FFittedOnScreen = false;
 };

@@ -10,6 +10,22 @@
 
 using settings::TWindowPlacement;
 
+QRect PlacedOnScreen(const QWidget& window, const TWideRect& wanted) {
+  QList<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+  const QRect frame = window.frameGeometry();
+  const QRect client = window.geometry();
+  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                         frame.right() - client.right(), frame.bottom() - client.bottom());
+  return BringOnScreen(wanted, areas, margins);
+}
+
+void FitOnScreen(QWidget& window) {
+  const QRect r = window.geometry();
+  const QRect placed = PlacedOnScreen(window, {r.x(), r.y(), r.width(), r.height()});
+  if (placed != r) window.setGeometry(placed);
+}
+
 TQtWindowLink::TQtWindowLink(QWidget& window, std::function<QRect()> normalRect)
     : FWindow(window), FNormalRect(std::move(normalRect)) {}
 
@@ -55,13 +71,7 @@ void TQtWindowLink::SetPlacement(const TWindowPlacement& p) {
       wanted.width = FWindow.width();
       wanted.height = FWindow.height();
     }
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
-    const QRect frame = FWindow.frameGeometry();
-    const QRect client = FWindow.geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
-    FWindow.setGeometry(BringOnScreen(wanted, areas, margins));
+    FWindow.setGeometry(PlacedOnScreen(FWindow, wanted));
   }
   switch (p.showCmd) {
     case settings::swShowMinimized:

@@ -9,8 +9,16 @@
 #include "settings/FontLink.h"
 #include "settings/WindowLink.h"
 
+#include "app/ScreenPlacement.h"
+
 class QWidget;
 class TForm1;
+
+// The client rectangle `wanted` for the top-level `window` as BringOnScreen places it on
+// the screens there are now, with room for the window's frame.
+QRect PlacedOnScreen(const QWidget& window, const TWideRect& wanted);
+// Moves and shrinks `window` where needed so that it is on a screen and fits into it.
+void FitOnScreen(QWidget& window);
 
 // The placement record of a top-level window: the normal rectangle is the window's
 // client rectangle in normal state (left, top, right, bottom in screen coordinates),

@@ -44,9 +44,16 @@ QRect BringOnScreen(const TWideRect& r, const QList<QRect>& areas, const QMargin
                  static_cast<int>(width), static_cast<int>(height));
   }
   for (const QRect& a : clients) {
-    if (TopEdgeVisible(sized, a))
+    if (!TopEdgeVisible(sized, a)) continue;
+    if (width <= a.width() && height <= a.height())
       return QRect(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(width),
                    static_cast<int>(height));
+    // Larger than the screen it is on: fitted into it, whole.
+    const int64_t w = std::min<int64_t>(width, a.width());
+    const int64_t h = std::min<int64_t>(height, a.height());
+    return QRect(static_cast<int>(Clamp(r.left, a.left(), int64_t{a.left()} + a.width() - w)),
+                 static_cast<int>(Clamp(r.top, a.top(), int64_t{a.top()} + a.height() - h)),
+                 static_cast<int>(w), static_cast<int>(h));
   }
   // The nearest screen: the smallest distance between the rectangles; the first wins ties.
   const QRect* nearest = nullptr;

@@ -21,7 +21,8 @@ struct TWideRect {
 // The client rectangle `r` (width and height already positive) as the window gets
 // it on screens whose available areas are `areas` (the first is the primary one).
 // It stays where it is while its top edge (where the title bar is) lies on a screen
-// for at least kMinVisibleWidth pixels, or its whole width when narrower.
+// for at least kMinVisibleWidth pixels, or its whole width when narrower; when it is
+// larger than that screen, it is shrunk and moved to fit into it.
 // Otherwise it goes onto the nearest screen, whole, shrunk to that screen's size if
 // larger; `frame` is the room the window frame takes around the client area.
 // Without any screen the edges are only held within the window system's range.

@@ -29,10 +29,18 @@ const QList<TSecretClipboard::TMark>& TSecretClipboard::SecretMarks() {
   return marks;
 }
 
+namespace {
+
+constexpr QClipboard::Mode kModes[2] = {QClipboard::Clipboard, QClipboard::Selection};
+
+}  // namespace
+
 TSecretClipboard::TSecretClipboard(QObject* parent) : QObject(parent), FKey(32, '\0') {
   platform::OsRandomBytes(FKey.data(), static_cast<size_t>(FKey.size()));
-  FTimer.setSingleShot(true);
-  connect(&FTimer, &QTimer::timeout, this, &TSecretClipboard::ClearIfOurs);
+  for (int slot = 0; slot < 2; ++slot) {
+    FSlots[slot].Timer.setSingleShot(true);
+    connect(&FSlots[slot].Timer, &QTimer::timeout, this, [this, slot] { ClearSlot(slot); });
+  }
 }
 
 QByteArray TSecretClipboard::Digest(const QString& text) const {
@@ -43,23 +51,38 @@ QByteArray TSecretClipboard::Digest(const QString& text) const {
 }
 
 void TSecretClipboard::SetText(const QString& text) {
+  Put(0, text);
+}
+
+void TSecretClipboard::SetSelectionText(const QString& text) {
+  if (QGuiApplication::clipboard()->supportsSelection()) Put(1, text);
+}
+
+void TSecretClipboard::Put(int slot, const QString& text) {
   auto* data = new QMimeData;
   data->setText(text);
   for (const TMark& mark : SecretMarks()) data->setData(mark.Format, mark.Data);
-  QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-  FLastDigest = Digest(text);
-  FPending = true;
-  FTimer.start(FClearDelay);
+  QGuiApplication::clipboard()->setMimeData(data, kModes[slot]);
+  TSlot& s = FSlots[slot];
+  s.LastDigest = Digest(text);
+  s.Pending = true;
+  s.Timer.start(FClearDelay);
 }
 
 void TSecretClipboard::ClearIfOurs() {
-  FTimer.stop();
-  if (!FPending) return;
-  FPending = false;
+  ClearSlot(0);
+  ClearSlot(1);
+}
+
+void TSecretClipboard::ClearSlot(int slot) {
+  TSlot& s = FSlots[slot];
+  s.Timer.stop();
+  if (!s.Pending) return;
+  s.Pending = false;
   QClipboard* clipboard = QGuiApplication::clipboard();
-  const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+  const QMimeData* data = clipboard->mimeData(kModes[slot]);
   if (data && data->hasFormat(QString::fromLatin1(kSecretHintFormat)) &&
-      Digest(data->text()) == FLastDigest)
-    clipboard->clear(QClipboard::Clipboard);
-  FLastDigest.clear();
+      Digest(data->text()) == s.LastDigest)
+    clipboard->clear(kModes[slot]);
+  s.LastDigest.clear();
 }

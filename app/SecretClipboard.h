@@ -20,12 +20,15 @@ class TSecretClipboard : public QObject {
 
   // Puts `text` on the clipboard as plain text, replacing what was there.
   void SetText(const QString& text);
-  // Clears the clipboard if it still holds the last value put there.
+  // The same for the primary selection of X11 (what a user selects in a field, pasted
+  // with the middle button), where the system has one.
+  void SetSelectionText(const QString& text);
+  // Clears the clipboard and the selection where they still hold the last value put there.
   void ClearIfOurs();
   // Time until a copied value is cleared; 20 seconds unless a test sets another.
   void SetClearDelay(int milliseconds) { FClearDelay = milliseconds; }
   int ClearDelay() const { return FClearDelay; }
-  bool Pending() const { return FPending; }
+  bool Pending() const { return FSlots[0].Pending; }
 
   // The clipboard format that tells clipboard managers not to keep the value.
   static const char* const kSecretHintFormat;
@@ -41,11 +44,17 @@ class TSecretClipboard : public QObject {
   static const QList<TMark>& SecretMarks();
 
  private:
+  // The clipboard (0) and the selection (1): the last value put there, by its digest.
+  struct TSlot {
+    QTimer Timer;
+    QByteArray LastDigest;
+    bool Pending = false;
+  };
   QByteArray Digest(const QString& text) const;
+  void Put(int slot, const QString& text);
+  void ClearSlot(int slot);
 
-  QTimer FTimer;
-  QByteArray FKey;         // random, made once per clipboard object
-  QByteArray FLastDigest;  // of the last value put on the clipboard
-  bool FPending = false;
+  QByteArray FKey;  // random, made once per clipboard object
+  TSlot FSlots[2];
   int FClearDelay = 20000;
 };

@@ -1,6 +1,8 @@
 #include "app/SecretCopy.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +31,29 @@ void TSecretCopy::Watch(QLineEdit* edit) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(edit->mapToGlobal(at));
   });
+}
+
+void TSecretCopy::WatchSelection(QLineEdit* edit) {
+  if (FSecretSelections.isEmpty()) {
+    connect(QGuiApplication::clipboard(), &QClipboard::selectionChanged, this,
+            &TSecretCopy::SelectionChanged);
+  }
+  FSecretSelections << edit;
+  connect(edit, &QObject::destroyed, this, [this, edit] { FSecretSelections.removeAll(edit); });
+}
+
+void TSecretCopy::SelectionChanged() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (FMarkingSelection || !clipboard->ownsSelection()) return;
+  // Qt's edit puts its selected text there itself, unmarked: when that text is a
+  // secret's, it is put there again marked, and cleared later.
+  auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (!edit || !FSecretSelections.contains(edit) || !edit->hasSelectedText()) return;
+  const QString text = clipboard->text(QClipboard::Selection);
+  if (text != edit->selectedText()) return;
+  FMarkingSelection = true;
+  FClipboard.SetSelectionText(text);
+  FMarkingSelection = false;
 }
 
 QMenu* TSecretCopy::MakeMenu(QLineEdit* edit) {

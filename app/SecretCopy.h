@@ -4,6 +4,7 @@
 // off again after a while, instead of on the plain clipboard.
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class QLineEdit;
@@ -17,6 +18,10 @@ class TSecretCopy : public QObject {
 
   // Routes the copies of `edit` (keys and context menu) through the secret clipboard.
   void Watch(QLineEdit* edit);
+  // Text selected in `edit`, which holds a secret, goes into the X11 primary selection
+  // (where Qt's edit puts it unmasked) only marked as secret and taken off again after a
+  // while, as a copy to the clipboard.
+  void WatchSelection(QLineEdit* edit);
   // The edit's own context menu with Copy and Cut routed likewise; the caller owns it.
   QMenu* MakeMenu(QLineEdit* edit);
   // The selected text of `edit` to the secret clipboard; with `cut` also removed.
@@ -27,5 +32,9 @@ class TSecretCopy : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void SelectionChanged();
+
   TSecretClipboard& FClipboard;
+  QList<QLineEdit*> FSecretSelections;
+  bool FMarkingSelection = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,7 +11,9 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyleFactory>
+#include <QToolTip>
 
 #include "app/TestSeams.h"
 #include "platform/Exception.h"
@@ -36,6 +39,12 @@ TSeams& Seams() {
 }
 TErrorFunc& ErrorHandler() {
   return Seams().ErrorHandler;
+}
+
+// The folder of the file last chosen in a file dialog.
+QString& LastFolder() {
+  static QString folder;
+  return folder;
 }
 
 QPointer<QWidget>& MainWindow() {
@@ -117,11 +126,37 @@ void EnsureFonts() {
 #endif
 }
 
+void ScaleApplicationFont(int pixelsPerInch) {
+  static const QFont started = QApplication::font();
+  QFont font = started;
+  const double factor = pixelsPerInch / 96.0;
+  if (started.pointSizeF() > 0)
+    font.setPointSizeF(started.pointSizeF() * factor);
+  else if (started.pixelSize() > 0)
+    font.setPixelSize(qRound(started.pixelSize() * factor));
+  if (font == QApplication::font()) return;
+  QApplication::setFont(font);
+  QToolTip::setFont(font);
+}
+
+QString FileDialogFolder() {
+  if (!LastFolder().isEmpty() && QFileInfo(LastFolder()).isDir()) return LastFolder();
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
 std::optional<QString> ExecuteFileDialog(QWidget* owner, TFileDialogKind kind) {
-  if (Seams().FileDialog) return Seams().FileDialog(owner, kind);
-  const QString name = kind == TFileDialogKind::Open ? QFileDialog::getOpenFileName(owner)
-                                                     : QFileDialog::getSaveFileName(owner);
+  QString name;
+  if (Seams().FileDialog) {
+    name = Seams().FileDialog(owner, kind).value_or(QString());
+  } else {
+    const QString folder = FileDialogFolder();
+    name = kind == TFileDialogKind::Open ? QFileDialog::getOpenFileName(owner, QString(), folder)
+                                         : QFileDialog::getSaveFileName(owner, QString(), folder);
+  }
   if (name.isEmpty()) return std::nullopt;
+  LastFolder() = QFileInfo(name).absolutePath();
   return name;
 }
 

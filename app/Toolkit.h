@@ -40,10 +40,17 @@ bool ApplyStyle(const QString& name);
 // Nothing to do on Windows, where Tahoma is a system font.
 void EnsureFonts();
 
+// Message boxes, menus, tooltips and dialogs take the application's font: it follows
+// the window's scale, as the font the application started with times
+// pixelsPerInch / 96.
+void ScaleApplicationFont(int pixelsPerInch);
+
 // Standard file dialogs (no filter, no title, no default extension). An empty
-// result means the user cancelled.
+// result means the user cancelled. They open in the folder of the file last chosen,
+// at first in the user's documents folder (FileDialogFolder).
 enum class TFileDialogKind { Open, Save };
 std::optional<QString> ExecuteFileDialog(QWidget* owner, TFileDialogKind kind);
+QString FileDialogFolder();
 
 // Opening an address through the desktop's URL handler, as one argument.
 bool OpenUrl(const QUrl& url);

@@ -1,6 +1,8 @@
 #include "app/Unit1.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
 #include <QWindow>
@@ -12,6 +14,7 @@
 #include "app/Toolkit.h"
 #include "app/UrlPolicy.h"
 #include "app/WindowSettings.h"
+#include "core/CsvImport.h"
 
 QString QStringFromU16(const std::u16string& s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
@@ -31,6 +34,12 @@ using toolkit::RunCommand;
 void SetStartShown(QLineEdit* edit, const QString& text) {
   edit->setText(text);
   edit->setCursorPosition(0);
+}
+
+// An entry's title as messages name it.
+QString Named(const std::u16string& title) {
+  const QString t = QStringFromU16(title);
+  return t.trimmed().isEmpty() ? QStringLiteral("(無題)") : t;
 }
 
 }  // namespace
@@ -53,11 +62,13 @@ void TForm1::Create(std::future<TStartupLoad> early) {
   RunCommand([&] { OpenWindowSettingsFile(ExIniFile1); });
   if (load) {
     TakeOver(std::move(*load));
+    BookChanged();
     return;
   }
   FCore = std::make_unique<TAccountCore>();
   FCore->IDRec().SetObserver(this);
   FormCreate();
+  BookChanged();
 }
 
 TForm1::~TForm1() {
@@ -86,6 +97,14 @@ void TForm1::ConnectHandlers() {
   on(SaveBtn, &TForm1::SaveBtnClick);
   on(ImportBtn, &TForm1::ImportBtnClick);
   on(ExportBtn, &TForm1::ExportBtnClick);
+  on(GenPassBtn, &TForm1::GenPassBtnClick);
+  connect(FilterEdit, &QLineEdit::textChanged, this,
+          [this] { RunCommand([this] { FilterEditChange(); }); });
+  // The filter field's keys (Escape, Enter, Down) and the Pass edit's focus.
+  FilterEdit->installEventFilter(this);
+  PassEdit->installEventFilter(this);
+  FStatusTimer.setSingleShot(true);
+  connect(&FStatusTimer, &QTimer::timeout, StatusLabel, &QLabel::clear);
   SpinButton1->OnUpClick = [this] { RunCommand([this] { SpinButton1UpClick(); }); };
   SpinButton1->OnDownClick = [this] { RunCommand([this] { SpinButton1DownClick(); }); };
   // A check box's click event runs whenever its tick changes, also from the program.
@@ -101,6 +120,8 @@ void TForm1::ConnectHandlers() {
   for (QLineEdit* e : {IDView, PassView, Note1View, Note2View, URLView, TitleEdit, IDEdit, PassEdit,
                        Note1Edit, Note2Edit, URLEdit})
     EditCopies.Watch(e);
+  for (QLineEdit* e : {PassView, Note1View, Note2View, PassEdit, Note1Edit, Note2Edit})
+    EditCopies.WatchSelection(e);
   // The Pass edit's menu: the edit's own commands and the password generator.
   disconnect(PassEdit, &QLineEdit::customContextMenuRequested, nullptr, nullptr);
   connect(PassEdit, &QLineEdit::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -119,8 +140,14 @@ void TForm1::ConnectKeys() {
     connect(shortcut, &QShortcut::activated, this,
             [command = std::move(command)] { RunCommand(command); });
   };
-  // Ctrl+S anywhere in the window: 保存.
+  // Ctrl+S anywhere in the window: 保存. Ctrl+F: the filter field. Ctrl+Z outside the
+  // edits (which keep their own undo): the last delete undone.
   key(this, QKeySequence::Save, Qt::WindowShortcut, [this] { SaveBtnClick(); });
+  key(this, QKeySequence::Find, Qt::WindowShortcut, [this] {
+    FilterEdit->setFocus(Qt::ShortcutFocusReason);
+    FilterEdit->selectAll();
+  });
+  key(this, QKeySequence::Undo, Qt::WindowShortcut, [this] { UndoDelete(); });
   // In the list, on the selected entry (without one they do nothing).
   const auto selected = [this](void (TForm1::*command)()) {
     return [this, command] {
@@ -134,6 +161,27 @@ void TForm1::ConnectKeys() {
   key(ListBox1, QKeySequence(Qt::CTRL | Qt::Key_U), Qt::WidgetShortcut,
       selected(&TForm1::GoURLBtnClick));
   key(ListBox1, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, selected(&TForm1::DelBtnClick));
+
+  // Every button says what it does and which key does the same.
+  const std::pair<QWidget*, const char*> tips[] = {
+      {CopyIDBtn, "ID をコピー (一覧で Ctrl+B)"},
+      {CopyPassBtn, "パスワードをコピー (一覧で Ctrl+C)"},
+      {CopyNote1Btn, "Note1 をコピー"},
+      {CopyNote2Btn, "Note2 をコピー"},
+      {GoURLBtn, "URL を開く (一覧で Ctrl+U)"},
+      {AddBtn, "入力した内容を新しい項目として末尾に追加"},
+      {DelBtn, "選択した項目を削除 (一覧で Delete。保存するまでは Ctrl+Z で元に戻せます)"},
+      {EditBtn, "選択した項目を入力した内容で置き換え"},
+      {SaveBtn, "保存 (Ctrl+S)"},
+      {GenPassBtn, "新しいパスワードを生成 (Pass の右クリックメニューにもあります)"},
+      {SpinButton1, "選択した項目を上下に移動 (↑ ↓。絞り込み中は使えません)"},
+      {ImportBtn,
+       "CSV ファイルで帳簿を置き換えて保存 (TOVEK, KeePassXC, Bitwarden, Chrome/Edge, Firefox, "
+       "1Password のエクスポート)"},
+      {ExportBtn, "帳簿を CSV ファイルに書き出す (パスワードも平文で書き出されます)"},
+      {FilterEdit, "タイトル、ID、URL、メモで絞り込み (Ctrl+F。Esc で解除、Enter で一覧へ)"},
+  };
+  for (const auto& [widget, tip] : tips) widget->setToolTip(QString::fromUtf8(tip));
 }
 
 QMenu* TForm1::MakePassEditMenu() {
@@ -149,14 +197,78 @@ QMenu* TForm1::MakePassEditMenu() {
 void TForm1::GeneratePassEdit() {
   // Nothing is saved: the new password is in the edit until 追加, 置換 and 保存.
   SetStartShown(PassEdit, QStringFromU16(GeneratePassword()));
+  ShowPassOnce();
+}
+
+void TForm1::GenPassBtnClick() {
+  GeneratePassEdit();
+}
+
+void TForm1::ShowPassOnce() {
+  // The user sees what was made (also while Mask is on) until the edit loses the focus.
+  FPassShownOnce = true;
+  PassEdit->setEchoMode(QLineEdit::Normal);
+  PageControl1->setCurrentWidget(TabSheet2);
+  PassEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::MaskPassAgain() {
+  if (!FPassShownOnce) return;
+  FPassShownOnce = false;
+  PassEdit->setEchoMode(MaskCheck->isChecked() ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PassEdit && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    MaskPassAgain();
+  if (watched == FilterEdit && event->type() == QEvent::KeyPress) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Escape:
+        FilterEdit->clear();
+        return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Down:
+        // To the list, where the selected entry's keys work; nothing is copied or opened.
+        ListBox1->setFocus(Qt::OtherFocusReason);
+        return true;
+      default:
+        break;
+    }
+  }
+  return TForm1Frame::eventFilter(watched, event);
+}
+
+QString TForm1::CopiedStatus(const QString& what) const {
+  return QStringLiteral("%1をコピーしました (%2 秒後に消去)")
+      .arg(what)
+      .arg((Clipboard.ClearDelay() + 999) / 1000);
+}
+
+void TForm1::ShowStatus(const QString& text) {
+  StatusLabel->setText(text);
+  StatusLabel->setToolTip(text);
+  FStatusTimer.start(kStatusMilliseconds);
 }
 
 void TForm1::CopySelectedID() {
-  Clipboard.SetText(QStringFromU16(Book().IDRec().GetEntry(ListBox1->ItemIndex()).ID));
+  Clipboard.SetText(QStringFromU16(Book().IDRec().GetEntry(SelectedIndex()).ID));
+  ShowStatus(CopiedStatus(QStringLiteral("ID ")));
 }
 
 void TForm1::CopySelectedPass() {
-  Clipboard.SetText(QStringFromU16(Book().IDRec().GetEntry(ListBox1->ItemIndex()).Pass));
+  Clipboard.SetText(QStringFromU16(Book().IDRec().GetEntry(SelectedIndex()).Pass));
+  ShowStatus(CopiedStatus(QStringLiteral("パスワード")));
+}
+
+void TForm1::UndoDelete() {
+  if (!FCore || !FUndo.CanUndo()) return;
+  const int index = FUndo.Undo(Book().IDRec());
+  SelectIndex(index);
+  ShowViews(Book().IDRec().GetEntry(index));
+  ShowStatus(
+      QStringLiteral("「%1」を元に戻しました").arg(Named(Book().IDRec().GetEntry(index).Title)));
 }
 
 // ---- Start-up and shutdown -------------------------------------------------------
@@ -304,6 +416,12 @@ void TForm1::FormClose(QCloseEvent* event) {
 // ---- Settings ---------------------------------------------------------------------
 
 void TForm1::LoadSettings() {
+  // The stored scale comes first, to the window at its designed size, so that fonts and
+  // sizes agree with the scale shown; the placement read next was stored at that scale
+  // and is taken as it is, never scaled again.
+  const int scale = ReadWindowScale(ExIniFile1);
+  if (scale >= 0 && scale < form1design::kScaleItems)
+    ScaleTo(form1design::kScalePixelsPerInch[scale]);
   const TWindowSettings s = ReadWindowSettings(ExIniFile1, *FWindowLink, ListBox1FontSize());
   if (s.Scale != ScaleComboBox->currentIndex()) {
     if (s.Scale >= 0 && s.Scale < ScaleComboBox->count()) {
@@ -330,6 +448,15 @@ void TForm1::SaveSettings() {
 // ---- Handlers -----------------------------------------------------------------------
 
 bool TForm1::WriteVault(const std::function<void(TSaveMode)>& write) {
+  // Whatever the outcome: the title's mark follows the book, and once the book is saved
+  // its deletes can no longer be undone.
+  struct TAfterWrite {
+    TForm1& Form;
+    ~TAfterWrite() {
+      if (Form.FCore && !Form.FCore->Modified()) Form.FUndo.Clear();
+      Form.BookChanged();
+    }
+  } after{*this};
   std::optional<TVaultSeen> found;
   try {
     WhileLocked([&] { write(TSaveMode::CheckDisk); });
@@ -373,7 +500,7 @@ TAccountCore& TForm1::Book() {
 }
 
 void TForm1::ListBox1Click() {
-  const TIDRec e = Book().IDRec().GetEntry(ListBox1->ItemIndex());
+  const TIDRec e = Book().IDRec().GetEntry(SelectedIndex());
   SetStartShown(IDView, QStringFromU16(e.ID));
   SetStartShown(IDEdit, QStringFromU16(e.ID));
   SetStartShown(PassView, QStringFromU16(e.Pass));
@@ -385,37 +512,61 @@ void TForm1::ListBox1Click() {
   SetStartShown(TitleEdit, QStringFromU16(e.Title));
   SetStartShown(URLEdit, QStringFromU16(e.URL));
   SetStartShown(URLView, QStringFromU16(e.URL));
-  TitleLabel->setText(QStringFromU16(e.Title));
-  TitleLabel->adjustSize();
+  SetTitleText(QStringFromU16(e.Title));
   GoURLBtn->setEnabled(!e.URL.empty());
 }
 
+void TForm1::ShowViews(const TIDRec& e) {
+  SetStartShown(IDView, QStringFromU16(e.ID));
+  SetStartShown(PassView, QStringFromU16(e.Pass));
+  SetStartShown(Note1View, QStringFromU16(e.note1));
+  SetStartShown(Note2View, QStringFromU16(e.note2));
+  SetStartShown(URLView, QStringFromU16(e.URL));
+  SetTitleText(QStringFromU16(e.Title));
+  GoURLBtn->setEnabled(!e.URL.empty());
+}
+
+void TForm1::ClearViews() {
+  for (QLineEdit* v : {IDView, PassView, Note1View, Note2View, URLView}) v->clear();
+  SetTitleText(QString());
+  GoURLBtn->setEnabled(false);
+}
+
 bool TForm1::ListBox1DragOver(QObject* Source) {
-  return Source == ListBox1 && ListBox1->ItemIndex() != -1;
+  // While a filter is on, a move would carry the entry between entries not shown.
+  return Source == ListBox1 && ListBox1->ItemIndex() != -1 && !FFilter.Active();
 }
 
 void TForm1::ListBox1DragDrop(QObject*, const QPoint& Point) {
   const int n = ListBox1->ItemAtPos(Point);
-  if (n == -1) return;
+  if (n == -1 || FFilter.Active()) return;
   Book().IDRec().MoveEntry(ListBox1->ItemIndex(), n);
-  WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); });
+  if (WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); }))
+    ShowStatus(QStringLiteral("保存しました"));
 }
 
 void TForm1::CopyIDBtnClick() {
   Clipboard.SetText(IDView->text());
+  ShowStatus(CopiedStatus(QStringLiteral("ID ")));
 }
 void TForm1::CopyPassBtnClick() {
   Clipboard.SetText(PassView->text());
+  ShowStatus(CopiedStatus(QStringLiteral("パスワード")));
 }
 void TForm1::CopyNote1BtnClick() {
   Clipboard.SetText(Note1View->text());
+  ShowStatus(CopiedStatus(QStringLiteral("Note1 ")));
 }
 void TForm1::CopyNote2BtnClick() {
   Clipboard.SetText(Note2View->text());
+  ShowStatus(CopiedStatus(QStringLiteral("Note2 ")));
 }
 
 void TForm1::GoURLBtnClick() {
-  const TIDRec e = Book().IDRec().GetEntry(ListBox1->ItemIndex());
+  // Without a selection there is nothing to open, as with the list's key.
+  const int index = SelectedIndex();
+  if (index < 0) return;
+  const TIDRec e = Book().IDRec().GetEntry(index);
   const TGoTarget target = UrlForGo(QStringFromU16(e.URL));
   if (target.Url.isEmpty()) return;
   if (target.Ask &&
@@ -454,19 +605,32 @@ void TForm1::AddBtnClick() {
 }
 
 void TForm1::DelBtnClick() {
-  Book().IDRec().DeleteEntry(ListBox1->ItemIndex());
+  const int index = SelectedIndex();
+  const TIDRec e = Book().IDRec().GetEntry(index);  // without a selection: the range error
+  if (!toolkit::Confirm(this, QStringLiteral("「%1」を削除しますか?\n\n"
+                                             "保存するまでは Ctrl+Z で元に戻せます。")
+                                  .arg(Named(e.Title))))
+    return;
+  Book().IDRec().DeleteEntry(index);
+  FUndo.Deleted(index, e);
   ClearEdits();
+  // The views showed the entry just deleted.
+  ClearViews();
+  ShowStatus(QStringLiteral("「%1」を削除しました (Ctrl+Z で元に戻す)").arg(Named(e.Title)));
 }
 
 void TForm1::EditBtnClick() {
-  Book().IDRec().ReplaceEntry(EntryFromEdits(), ListBox1->ItemIndex());
+  Book().IDRec().ReplaceEntry(EntryFromEdits(), SelectedIndex());
 }
 
 void TForm1::SaveBtnClick() {
-  WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); });
+  if (WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); }))
+    ShowStatus(QStringLiteral("保存しました"));
 }
 
 void TForm1::SpinButton1DownClick() {
+  // While a filter is on, a step would carry the entry between entries not shown.
+  if (FFilter.Active()) return;
   const int i = ListBox1->ItemIndex();
   const int n = ListBox1->count();
   if (i == -1 || i > n - 2) return;
@@ -475,6 +639,7 @@ void TForm1::SpinButton1DownClick() {
 }
 
 void TForm1::SpinButton1UpClick() {
+  if (FFilter.Active()) return;
   const int i = ListBox1->ItemIndex();
   if (i < 1) return;
   Book().IDRec().MoveEntry(i, i - 1);
@@ -482,6 +647,7 @@ void TForm1::SpinButton1UpClick() {
 }
 
 void TForm1::MaskCheckClick() {
+  FPassShownOnce = false;
   const QLineEdit::EchoMode mode = MaskCheck->isChecked() ? QLineEdit::Password : QLineEdit::Normal;
   for (QLineEdit* e : {PassView, Note1View, Note2View, PassEdit, Note1Edit, Note2Edit})
     e->setEchoMode(mode);
@@ -507,13 +673,33 @@ void TForm1::ScaleComboBoxChange() {
   const int i = ScaleComboBox->currentIndex();
   if (i < 0 || i >= form1design::kScaleItems) return;
   ScaleTo(form1design::kScalePixelsPerInch[i]);
+  // A larger window stays within its screen.
+  if (isVisible()) FitOnScreen(*this);
 }
 
 void TForm1::ImportBtnClick() {
   const std::optional<QString> name =
       toolkit::ExecuteFileDialog(this, toolkit::TFileDialogKind::Open);
   if (!name) return;
-  WriteVault([&](TSaveMode mode) { Book().ImportCsv(U16FromQString(*name), mode); });
+  Book().RefuseImportWithoutKeys();
+  // The file is read and understood whole before anything changes.
+  const TCsvImport read = ReadCsvImport(U16FromQString(*name));
+  const QString format =
+      read.FormatName.empty()
+          ? QStringLiteral("TOVEK の形式")
+          : QStringLiteral("%1 のエクスポート").arg(QStringFromU16(read.FormatName));
+  const int now = Book().IDRec().EntryCount();
+  if (now > 0 &&
+      !toolkit::Confirm(this, QStringLiteral("帳簿の %1 件を、「%2」の %3 件 (%4) で置き換えて"
+                                             "保存します。よろしいですか?")
+                                  .arg(now)
+                                  .arg(QFileInfo(*name).fileName())
+                                  .arg(read.Entries.size())
+                                  .arg(format)))
+    return;
+  if (WriteVault([&](TSaveMode mode) { Book().ImportCsv(read, mode); }))
+    ShowStatus(
+        QStringLiteral("%1 件をインポートしました (%2)").arg(read.Entries.size()).arg(format));
 }
 
 void TForm1::ExportBtnClick() {
@@ -521,19 +707,5 @@ void TForm1::ExportBtnClick() {
       toolkit::ExecuteFileDialog(this, toolkit::TFileDialogKind::Save);
   if (!name) return;
   Book().ExportCsv(U16FromQString(*name));
-}
-
-// ---- The list mirrors the book ---------------------------------------------------------
-
-void TForm1::EntryAdded(int, const std::u16string& title) {
-  ListBox1->AddItem(QStringFromU16(title));
-}
-void TForm1::EntryDeleted(int index) {
-  ListBox1->DeleteItem(index);
-}
-void TForm1::EntryMoved(int from, int to) {
-  ListBox1->MoveItem(from, to);
-}
-void TForm1::BookCleared() {
-  ListBox1->ClearItems();
+  ShowStatus(QStringLiteral("%1 件をエクスポートしました").arg(Book().IDRec().EntryCount()));
 }

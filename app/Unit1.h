@@ -4,15 +4,20 @@
 // here are the book, the settings, start-up and close, and the event handlers.
 #pragma once
 
+#include <QTimer>
+
 #include <functional>
 #include <future>
 #include <memory>
 
 #include "app/Form1Frame.h"
+#include "app/SearchFold.h"
 #include "app/SecretClipboard.h"
 #include "app/SecretCopy.h"
 #include "app/StartupLoad.h"
 #include "core/AccountCore.h"
+#include "core/DeleteUndo.h"
+#include "core/EntryFilter.h"
 #include "settings/ExIniFile.h"
 
 class QMenu;
@@ -56,6 +61,10 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   void ScaleComboBoxChange();
   void ImportBtnClick();
   void ExportBtnClick();
+  // The filter field's text changed: the list shows the entries found, the first one
+  // selected and shown.
+  void FilterEditChange();
+  void GenPassBtnClick();
 
   void LoadSettings();
   void SaveSettings();
@@ -68,16 +77,45 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   // (secret) clipboard.
   void CopySelectedID();
   void CopySelectedPass();
+  // Ctrl+Z outside the edits: the last entry deleted since the last save comes back.
+  void UndoDelete();
+
+  // The book index of the selected list item, -1 when nothing is selected. While a
+  // filter is on, list rows and book indexes differ: every command goes through this.
+  int SelectedIndex() const;
+  // A short note in the status line at the foot of the pages, gone after a few seconds.
+  void ShowStatus(const QString& text);
+
+  // How long a status note stays.
+  static constexpr int kStatusMilliseconds = 6000;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // IBookObserver: the list mirrors the book.
+  // IBookObserver: the list mirrors the book, through the filter (Form1List.cpp).
   void EntryAdded(int index, const std::u16string& title) override;
   void EntryDeleted(int index) override;
   void EntryMoved(int from, int to) override;
   void BookCleared() override;
+  void EntryReplaced(int index) override;
+  // The list anew from the book and the filter, with the entry of book index `select`
+  // selected if it is shown (no click event).
+  void RefillList(int select);
+  void SelectIndex(int index);
+  // After every change of the book: the title's mark of unsaved changes and the count
+  // of entries found.
+  void BookChanged();
+  void UpdateFilterCount();
+  // The views of the first tab: an entry's values, or nothing.
+  void ShowViews(const TIDRec& e);
+  void ClearViews();
+  // The Pass edit shows a new password once, also while Mask is on, until it loses the
+  // focus.
+  void ShowPassOnce();
+  void MaskPassAgain();
+  QString CopiedStatus(const QString& what) const;
 
   void Create(std::future<TStartupLoad> early);
   void TakeOver(TStartupLoad load);
@@ -106,6 +144,10 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   std::unique_ptr<TQtWindowLink> FWindowLink;
   bool FClosing = false;
   bool FWaiting = false;  // in WhileLocked: the events handled meanwhile must not close it
+  TEntryFilter FFilter{SearchFold};
+  TDeleteUndo FUndo;
+  QTimer FStatusTimer;
+  bool FPassShownOnce = false;
 };
 
 // Strings between the book (UTF-16) and the controls.

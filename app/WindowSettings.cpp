@@ -10,12 +10,16 @@ void OpenWindowSettingsFile(settings::TExIniFile& file) {
   file.Loaded();
 }
 
+int ReadWindowScale(const settings::TExIniFile& file) {
+  return file.ReadInteger(u"Form", u"Scale", TWindowSettings().Scale);
+}
+
 TWindowSettings ReadWindowSettings(const settings::TExIniFile& file, settings::TWindowLink& window,
                                    int listFontSize) {
   const TWindowSettings defaults;
   file.ReadForm(u"Form", u"Info", window);
   TWindowSettings s;
-  s.Scale = file.ReadInteger(u"Form", u"Scale", defaults.Scale);
+  s.Scale = ReadWindowScale(file);
   s.ListWidth = file.ReadInt(u"Items", u"size", defaults.ListWidth);
   s.Mask = file.ReadBool(u"Mask", u"check", defaults.Mask);
   s.Top = file.ReadBool(u"Top", u"check", defaults.Top);

@@ -19,6 +19,10 @@ struct TWindowSettings {
 // case-insensitive names, every write reaching the file at once; then reads the file.
 void OpenWindowSettingsFile(settings::TExIniFile& file);
 
+// The scale alone ("Form", "Scale": ScaleComboBox's item, 0 when missing), which the
+// window applies before it reads the placement stored at that scale.
+int ReadWindowScale(const settings::TExIniFile& file);
+
 // Reads the settings in the order they are written; the placement and show state go
 // straight to the window through `window`. A missing value, or one that does not read
 // as a number, gives the default; the list's font size defaults to `listFontSize` (the

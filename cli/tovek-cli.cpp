@@ -72,7 +72,11 @@ const std::map<std::string, std::string> kCommandHelp = {
      "使い方: tovek-cli [--dir DIR] import FILE\n"
      "\n"
      "帳簿を CSV ファイル FILE の項目で置き換え、保管ファイル TOVEK.dic に保存します。\n"
-     "すべての行を読み込めたときだけ保存し、それ以外は保管ファイルを変更しません。\n"
+     "FILE は TOVEK のエクスポート (見出しの行なしの 6 列) か、1 行目の見出しで\n"
+     "わかるほかのパスワード管理ソフトのエクスポート (KeePassXC, Bitwarden,\n"
+     "Chrome/Edge, Firefox, 1Password) です。知らない見出しの CSV ファイルは\n"
+     "読み込みません。すべての行を読み込めたときだけ保存し、それ以外は保管ファイルを\n"
+     "変更しません。\n"
      "保存中は保管ファイルのあるフォルダー (TOVEK.dic がリンクならリンク先のフォルダー) の\n"
      "TOVEK.lock をロックします。ほかのプログラムが保存中なら数秒待ち、それでも\n"
      "終わらなければエラーで終わります。ロックに対応していないファイル システムでは、\n"
@@ -226,8 +230,12 @@ int Import(TAccountCore& core, const std::string& file) {
   core.LoadKeys(TKeyMode::LoadOnly);
   // The import replaces the book whatever the vault holds now, so there is nothing to
   // compare with; it still writes under the lock, one writer at a time.
-  core.ImportCsv(platform::FromUtf8(file), TSaveMode::Overwrite);
-  Out(std::to_string(core.IDRec().EntryCount()) + " 件をインポートし、" +
+  const TCsvImport read = ReadCsvImport(platform::FromUtf8(file));
+  core.ImportCsv(read, TSaveMode::Overwrite);
+  const std::string format = read.FormatName.empty()
+                                 ? std::string("TOVEK の 6 列")
+                                 : platform::ToUtf8(read.FormatName) + " のエクスポート";
+  Out(std::to_string(core.IDRec().EntryCount()) + " 件をインポートし (" + format + ")、" +
       platform::ToUtf8(core.VaultPath()) + " に保存しました\n");
   return 0;
 }

@@ -528,25 +528,29 @@ void TAccountCore::ExportCsv(const std::u16string& fileName) try {
 }
 
 void TAccountCore::ImportCsv(const std::u16string& fileName, TSaveMode mode) try {
+  RefuseImportWithoutKeys();
+  ImportCsv(ReadCsvImport(fileName), mode);
+} catch (...) {
+  RethrowAsException(fileName);
+}
+
+void TAccountCore::ImportCsv(const TCsvImport& read, TSaveMode mode) try {
+  RefuseImportWithoutKeys();
+  FSmemo = read.Lines;
+  FIDRec.ClearBook();
+  FBookComplete = false;
+  for (const TIDRec& e : read.Entries) FIDRec.AddEntry(e);
+  FBookComplete = true;
+  SaveVault(mode);
+} catch (...) {
+  RethrowAsException(VaultPath());
+}
+
+void TAccountCore::RefuseImportWithoutKeys() const {
   if (!FKeysLoaded) {
     throw ESaveRefused(
         platform::Format(u"鍵ペアが読み込まれていないため、インポートできません (保管ファイル "
                          u"\"%s\" に保存できません)。",
                          {VaultPath()}));
   }
-  FSmemo.Clear();
-  FIDRec.ClearBook();
-  FBookComplete = false;
-  ReadCsvFile(fileName, FSmemo);
-  try {
-    ::LoadEntries(FSmemo, FIDRec);
-  } catch (Exception& e) {
-    // Every line before the one that stopped it became an entry.
-    e.NameFile(fileName, FIDRec.EntryCount() + 1);
-    throw;
-  }
-  FBookComplete = true;
-  SaveVault(mode);
-} catch (...) {
-  RethrowAsException(fileName);
 }

@@ -11,8 +11,8 @@
 //
 // Saving is refused (ESaveRefused) while the book in memory may be only part of the
 // book in the vault file: until OpenBook has completed, after a vault that would not
-// decrypt or a line that stopped LoadEntries, after a failed import, and while the key
-// pair is not loaded. A successful import (which saves) lifts the refusal.
+// decrypt or a line that stopped LoadEntries, and while the key pair is not loaded. A
+// successful import (which saves) lifts the refusal; a failed one changes nothing.
 //
 // Several programs may use one folder at once (windows, tovek-cli). Every write of the
 // vault and of the key files holds a lock file TOVEK.lock for its check and write
@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CsvImport.h"
 #include "core/EntryBook.h"
 #include "core/KeyPair.h"
 #include "core/Vault.h"
@@ -169,10 +170,16 @@ class TAccountCore {
   // written in, on the name written, so that a name swapped for a link meanwhile
   // changes nothing.
   void ExportCsv(const std::u16string& fileName);
-  // The import command: clears the book, reads the file, LoadEntries, SaveVault(mode).
-  // Raises ESaveRefused before anything changes when the key pair is not loaded. A line
-  // that cannot be imported is named with its number.
+  // The import command: reads and understands the file (ReadCsvImport), then replaces
+  // the book with its entries and saves (SaveVault(mode)). A file that cannot be read or
+  // understood changes nothing; the error names the file, and the line when one line
+  // could not be imported. Raises ESaveRefused before anything changes when the key pair
+  // is not loaded.
   void ImportCsv(const std::u16string& fileName, TSaveMode mode = TSaveMode::CheckDisk);
+  // The same for a file already read: Smemo takes its lines, the book its entries.
+  void ImportCsv(const TCsvImport& read, TSaveMode mode = TSaveMode::CheckDisk);
+  // ESaveRefused when an import could not be saved: the key pair is not loaded.
+  void RefuseImportWithoutKeys() const;
 
   // How long a writer waits for the lock before EVaultLocked.
   void SetLockWait(std::chrono::milliseconds wait) { FLockWait = wait; }

@@ -18,9 +18,22 @@ void LoadKeyFile(TLbRSAKey& key, std::u16string_view path) {
   }
 }
 
+namespace {
+
+// Whether two numbers with values have the same magnitude. Compare checks, and so may
+// trim, its own number: it runs on a copy.
+bool SameMagnitude(const TLbBigInt& a, const TLbBigInt& b) {
+  if (a.Size() == 0 || b.Size() == 0) return false;
+  TLbBigInt copy(a.Size());
+  copy.Copy(a);
+  return copy.Compare(b) == 0;
+}
+
+}  // namespace
+
 bool IsKeyPair(const TLbRSAKey& pub, const TLbRSAKey& pri) try {
-  if (pub.Modulus().Size() == 0 || pub.Exponent().Size() == 0 || pri.Exponent().Size() == 0 ||
-      pub.Modulus().Compare(pri.Modulus()) != 0) {
+  if (pub.Exponent().Size() == 0 || pri.Exponent().Size() == 0 ||
+      !SameMagnitude(pub.Modulus(), pri.Modulus())) {
     return false;
   }
   // One whole plain block of random bytes: through the public key and back.
@@ -36,7 +49,7 @@ bool IsKeyPair(const TLbRSAKey& pub, const TLbRSAKey& pri) try {
 void CheckKeyPair(const TLbRSAKey& pub, const TLbRSAKey& pri, std::u16string_view pubPath,
                   std::u16string_view priPath) {
   if (IsKeyPair(pub, pri)) return;
-  const bool sameModulus = pub.Modulus().Size() != 0 && pub.Modulus().Compare(pri.Modulus()) == 0;
+  const bool sameModulus = SameMagnitude(pub.Modulus(), pri.Modulus());
   throw EKeyFileError(platform::Format(
       sameModulus ? u"鍵ファイル \"%s\" と \"%s\" は対になっていません (公開鍵で暗号化した"
                     u"ブロックを秘密鍵で復号できません。どちらかの鍵が壊れています)。"

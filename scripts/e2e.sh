@@ -5,14 +5,19 @@
 #   3. a vault under another key pair shows the error box over the window, which then opens;
 #   4. window placement: the designed position is the frame's outer corner, a placement
 #      read from TOVEK.ini comes back exactly (also with TOP ticked), and one outside
-#      the screen comes onto it.
+#      the screen comes onto it;
+#   5. the scale: "200%" chosen in the settings tab gives the 200 % window again at the
+#      next start, and it fits the 1280 x 1024 screen, also when TOVEK.ini holds the size
+#      of a window that was scaled twice (its fonts: tests/app/LayoutTest.cpp);
+#   6. a password selected in a view reaches the X11 primary selection only marked as
+#      secret.
 # Usage: scripts/e2e.sh BUILD_DIR   (e.g. build)
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 TOVEK="$BUILD/bin/TOVEK"
 CLI="$BUILD/bin/tovek-cli"
 if [ ! -x "$TOVEK" ]; then echo "e2e: $TOVEK not built, skipped"; exit 0; fi
-for tool in Xvfb openbox wmctrl; do
+for tool in Xvfb openbox wmctrl xdotool xclip; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool missing (scripts/deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -23,6 +28,7 @@ fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 # 410x446 at 100 %; error boxes carry the same title and another size.
 windows() { wmctrl -lG 2>/dev/null | awk '$8 == "TOVEK" { print $5 "x" $6 }'; }
 main_window() { windows | grep -qx '410x446'; }
+any_820() { windows | grep -qx '820x892'; }
 wait_for() {  # wait_for SECONDS COMMAND...: polls until COMMAND succeeds
   local end=$((SECONDS + $1)); shift
   until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done
@@ -129,4 +135,66 @@ read -r x y w h < <(geometry "$(window_id 410x446)")
   fail "a placement outside the screen stayed outside: $x $y ${w}x$h"
 close_and_wait
 echo "   a placement outside the screen came onto it"
+
+# fits ID: the window with its frame lies within the 1280 x 1024 screen
+fits() {
+  local x y w h fx fy
+  read -r x y w h < <(geometry "$1")
+  read -r fx fy < <(frame "$1")
+  [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ]
+}
+click() {  # click ID X Y: a left click inside the window's client area
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.3
+}
+choose_200() {  # choose_200 ID: the settings tab, "200%" from the scale box's list
+  click "$1" 303 8
+  click "$1" 230 287
+  xdotool key alt+Down
+  sleep 0.5
+  xdotool key End Return
+  sleep 0.5
+}
+
+echo "== e2e 5: the scale after a restart"
+E="$WORK/fifth"; mkdir "$E"; cp "$TOVEK" "$E/"; cp "$A/TOVEK.Pub" "$A/TOVEK.Pri" "$E/"
+start "$E"
+wait_for 30 main_window || fail "no window"
+sleep 0.5
+choose_200 "$(window_id 410x446)"
+wait_for 10 any_820 || fail "choosing 200% did not give 820x892: $(windows)"
+close_and_wait
+grep -aq '^Scale=4' "$E/TOVEK.ini" || fail "Scale=4 not written"
+start "$E"
+wait_for 30 any_820 || fail "the restart at 200% did not give 820x892: $(windows)"
+sleep 0.5
+id=$(window_id 820x892)
+fits "$id" || fail "the 200% window does not fit the screen: $(geometry "$id")"
+close_and_wait
+printf '[Form]\r\nInfo.Flags=0\r\nInfo.Show=1\r\nInfo.MaxX=-1\r\nInfo.MaxY=-1\r\nInfo.X=16\r\nInfo.Y=20\r\nInfo.XSize=1657\r\nInfo.YSize=1804\r\nScale=4\r\n' >"$E/TOVEK.ini"
+start "$E"
+wait_for 30 any_window || fail "no window"
+sleep 1
+id=$(wmctrl -lG | awk '$8 == "TOVEK" { print $1; exit }')
+fits "$id" || fail "a window scaled twice does not fit the screen: $(geometry "$id")"
+close_and_wait
+echo "   200% after a restart, and it fits the screen"
+
+echo "== e2e 6: a password selected in a view"
+G="$WORK/sixth"; mkdir "$G"; cp "$TOVEK" "$G/"; cp "$B/TOVEK.Pub" "$B/TOVEK.Pri" "$B/TOVEK.dic" "$G/"
+printf '[Mask]\r\ncheck=0\r\n' >"$G/TOVEK.ini"
+start "$G"
+wait_for 30 main_window || fail "no window"
+sleep 0.5
+id=$(window_id 410x446)
+click "$id" 40 30                                  # into the list,
+xdotool key Home                                   # the first entry (Mail, pw1)
+sleep 0.3
+xdotool mousemove --window "$id" 210 140 click --repeat 2 1   # double click in PassView
+sleep 0.5
+[ "$(xclip -o -selection primary)" = pw1 ] || fail "the password is not the selection"
+xclip -o -selection primary -t TARGETS | grep -qx x-kde-passwordManagerHint ||
+  fail "the selected password is not marked as secret"
+close_and_wait
+echo "   marked as secret"
 echo "e2e: passed in $((SECONDS - T0)) s"

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Screenshots of the window with a few entries, taken under Xvfb with openbox:
-#   docs/window-100.png  as the window starts (100 %);
-#   docs/window-200.png  after choosing "200%" in the scale box on the settings tab, as
-#                        a user does (the window rescales itself; no QT_SCALE_FACTOR).
+# Screenshots of the window with a few entries, taken under Xvfb with openbox on a
+# 1280 x 1024 screen:
+#   docs/window-100.png     as the window starts (100 %);
+#   docs/window-filter.png  with "example" typed into the filter field (Ctrl+F);
+#   docs/window-200.png     after "200%" was chosen in the scale box on the settings tab,
+#                           as a user does, and the program was started again (the window
+#                           comes back at 200 %; no QT_SCALE_FACTOR).
 # Usage: scripts/screenshots.sh BUILD_DIR
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-build}" && pwd)
-SCREEN=1600x1200x24 source "$(dirname "$0")/xvfb-session.sh"
+SCREEN=1280x1024x24 source "$(dirname "$0")/xvfb-session.sh"
+fail() { echo "screenshots: $*" >&2; exit 1; }
 
 cp "$BUILD/bin/TOVEK" "$BUILD/bin/tovek-cli" "$WORK/"
 "$WORK/tovek-cli" init >/dev/null
@@ -16,38 +20,48 @@ cp "$BUILD/bin/TOVEK" "$BUILD/bin/tovek-cli" "$WORK/"
   "社内システム,rin,pw-4,,内線 1234,"  "Wi-Fi,home-ap,pw-5,,,"; } > "$WORK/book.csv"
 "$WORK/tovek-cli" import "$WORK/book.csv" >/dev/null
 
+SCALE=1
 click() {  # click WINDOW X Y: a left click at design coordinates times the current scale
   xdotool mousemove --window "$1" $(($2 * SCALE)) $(($3 * SCALE)) click 1
   sleep 0.3
 }
-shot() {  # shot SCALE FILE
-  rm -f "$WORK/TOVEK.ini"
+start() {  # start: runs the window, sets ID to its X window
   (cd / && exec "$WORK/TOVEK" >/dev/null 2>&1) &
-  local app=$!
-  PIDS+=($app)
-  local id=""
+  APP=$!
+  PIDS+=($APP)
+  ID=""
   for _ in $(seq 200); do
-    id=$(wmctrl -l | awk '$4 == "TOVEK" { print $1; exit }')
-    [ -n "$id" ] && break
+    ID=$(wmctrl -l | awk '$4 == "TOVEK" { print $1; exit }')
+    [ -n "$ID" ] && break
     sleep 0.05
   done
-  [ -n "$id" ] || { echo "no window" >&2; exit 1; }
+  [ -n "$ID" ] || fail "no window"
   sleep 1
-  SCALE=1
-  if [ "$1" = 2 ]; then
-    click "$id" 303 8      # the settings tab "設定"
-    click "$id" 230 287    # into the scale box
-    # Down from "100%" to "200%": each step is the user's choice of the next item.
-    for _ in 1 2 3 4; do xdotool key Down; sleep 0.3; done
-    SCALE=2
-    click "$id" 207 8      # back to the first tab "ID & PASS"
-  fi
-  click "$id" 40 24        # the second entry, so that its fields show
-  import -frame -window "$id" "$2"
-  wmctrl -c TOVEK
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-  echo "wrote $2"
+}
+shot() {  # shot FILE: the window with its frame
+  import -frame -window "$ID" "$1"
+  echo "wrote $1"
 }
 mkdir -p "$ROOT/docs"
-shot 1 "$ROOT/docs/window-100.png"
-shot 2 "$ROOT/docs/window-200.png"
+rm -f "$WORK/TOVEK.ini"
+
+start
+click "$ID" 40 44          # the second entry, so that its fields show
+shot "$ROOT/docs/window-100.png"
+xdotool key ctrl+f
+xdotool type --delay 80 example
+sleep 0.5
+shot "$ROOT/docs/window-filter.png"
+xdotool key Escape
+click "$ID" 303 8          # the settings tab "設定"
+click "$ID" 230 287        # into the scale box
+# Down from "100%" to "200%": each step is the user's choice of the next item.
+for _ in 1 2 3 4; do xdotool key Down; sleep 0.3; done
+close_and_wait
+
+start                      # the second start: at 200 % from the settings file
+SCALE=2
+click "$ID" 207 8          # the first tab "ID & PASS"
+click "$ID" 40 44
+shot "$ROOT/docs/window-200.png"
+close_and_wait

@@ -20,11 +20,10 @@ TEST_F(WindowTest, ListClickShowsTheEntryAndGoFollowsItsUrl) {
   MakeVault(kThree);
   TForm1& f = Start();
   EXPECT_EQ(ListTexts(), BookTitles());
-  // Go before any selection.
+  // Go before any selection does nothing, as the list's key.
   f.GoURLBtn->click();
-  EXPECT_EQ(Messages, std::vector<QString>{kOutOfRange});
+  EXPECT_TRUE(Messages.empty());
   EXPECT_TRUE(Opened.empty());
-  Messages.clear();
 
   UserSelect(1);  // no URL
   EXPECT_EQ(f.IDView->text(), QStringLiteral("bob"));
@@ -51,24 +50,34 @@ TEST_F(WindowTest, AddEditDeleteAndTheViews) {
   MakeVault(kThree);
   TForm1& f = Start();
   UserSelect(0);
-  // Edit: the entry changes, its list item and the views do not.
+  // Edit: the entry, its list item and the views show the new values at once.
   f.TitleEdit->setText(QStringLiteral("Alpha2"));
   f.PassEdit->setText(QStringLiteral("new"));
   f.EditBtn->click();
   EXPECT_EQ(f.Core()->IDRec().GetEntry(0).Pass, u"new");
-  EXPECT_EQ(f.ListBox1->item(0)->text(), QStringLiteral("Alpha"));
-  EXPECT_EQ(f.PassView->text(), QStringLiteral("pa55"));
+  EXPECT_EQ(f.ListBox1->item(0)->text(), QStringLiteral("Alpha2"));
+  EXPECT_EQ(f.PassView->text(), QStringLiteral("new"));
+  EXPECT_EQ(f.TitleLabel->text(), QStringLiteral("Alpha2"));
   EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("Alpha2"));
-  // Delete keeps the views (and their copies), empties the edits, selects nothing.
+  // Delete asks first; answered no, nothing changes.
+  ConfirmAnswer = false;
+  f.DelBtn->click();
+  ASSERT_EQ(ConfirmTexts.size(), 1u);
+  EXPECT_TRUE(ConfirmTexts[0].startsWith(QStringLiteral("「Alpha2」を削除しますか?")));
+  EXPECT_EQ(f.ListBox1->count(), 3);
+  EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("Alpha2"));
+  // Answered yes: the views no longer show the entry, the edits are empty, nothing is
+  // selected.
+  ConfirmAnswer = true;
   f.DelBtn->click();
   EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("Beta"), QStringLiteral("ガンマ")}));
-  EXPECT_EQ(f.IDView->text(), QStringLiteral("alice"));
-  EXPECT_EQ(f.TitleLabel->text(), QStringLiteral("Alpha"));
-  EXPECT_TRUE(f.GoURLBtn->isEnabled());
+  for (QLineEdit* v : {f.IDView, f.PassView, f.Note1View, f.Note2View, f.URLView})
+    EXPECT_TRUE(v->text().isEmpty()) << v->objectName().toStdString();
+  EXPECT_TRUE(f.TitleLabel->text().isEmpty());
+  EXPECT_FALSE(f.GoURLBtn->isEnabled());
   EXPECT_TRUE(f.TitleEdit->text().isEmpty());
   EXPECT_EQ(f.ListBox1->ItemIndex(), -1);
-  f.CopyIDBtn->click();
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("alice"));
+  EXPECT_EQ(f.StatusLabel->text(), QStringLiteral("「Alpha2」を削除しました (Ctrl+Z で元に戻す)"));
   // Without a selection: the error, and the edits keep their text.
   f.TitleEdit->setText(QStringLiteral("kept"));
   f.DelBtn->click();
@@ -160,21 +169,34 @@ TEST_F(WindowTest, ExportAndImportThroughTheDialogs) {
   EXPECT_TRUE(
       ReadFile(csv).startsWith("\xEF\xBB\xBF"
                                "Alpha,alice,pa55,"));
+  EXPECT_EQ(f.StatusLabel->text(), QStringLiteral("3 件をエクスポートしました"));
   WriteFile(csv, QByteArray("One,1,p,,,\r\nTwo,2,q,,,\r\n"));
+  // Replacing a book that holds entries asks first, with both counts.
+  ConfirmAnswer = false;
+  f.ImportBtn->click();
+  ASSERT_EQ(ConfirmTexts.size(), 1u);
+  EXPECT_EQ(ConfirmTexts[0],
+            QStringLiteral("帳簿の 3 件を、「book.csv」の 2 件 (TOVEK の形式) で置き換えて"
+                           "保存します。よろしいですか?"));
+  EXPECT_EQ(f.ListBox1->count(), 3);
+  ConfirmAnswer = true;
   f.ImportBtn->click();
   EXPECT_TRUE(Messages.empty());
   EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
   EXPECT_EQ(VaultEntries().size(), 2u);
-  // A failing import leaves list and book equal, and the vault as it was.
+  EXPECT_EQ(f.StatusLabel->text(), QStringLiteral("2 件をインポートしました (TOVEK の形式)"));
+  // A failing import leaves the book, the list and the vault as they were, without asking.
   WriteFile(csv, QByteArray("Three,3,r,,,\r\n\r\n"));
   f.ImportBtn->click();
   ASSERT_EQ(Messages.size(), 1u);
-  // The file and its line in front of the loader's own text.
+  // The file and its line in front of the loader's own text; the book is unchanged.
   EXPECT_EQ(Messages[0], QStringLiteral("ファイル \"%1\" の 2 行目: "
                                         "リストのインデックスが範囲を超えています (0)")
                              .arg(csv));
-  EXPECT_EQ(ListTexts(), BookTitles());
+  EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
   EXPECT_EQ(VaultEntries().size(), 2u);
+  EXPECT_EQ(ConfirmTexts.size(), 2u);
+  EXPECT_FALSE(f.Core()->Modified());
 }
 
 // The list and the book stay equal under any sequence of commands.
@@ -200,7 +222,11 @@ TEST_F(WindowTest, ListAndBookNeverDisagree) {
         if (sel >= 0) shadow.removeAt(sel);
         break;
       case 4:
+        // The item shows the new title at once (a blank one as "(無題)").
         f.EditBtn->click();
+        if (sel >= 0)
+          shadow[sel] = f.TitleEdit->text().trimmed().isEmpty() ? QStringLiteral("(無題)")
+                                                                : f.TitleEdit->text();
         break;
       case 5:
         f.SpinButton1DownClick();

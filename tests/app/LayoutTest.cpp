@@ -5,7 +5,12 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 
 #include <map>
@@ -53,9 +58,10 @@ TEST_F(WindowTest, TabOrdersAreTheDesignedOnes) {
   EXPECT_EQ(chain(f.IDView, 10),
             QStringLiteral("IDView PassView URLView Note1View Note2View GoURLBtn CopyIDBtn "
                            "CopyPassBtn CopyNote1Btn CopyNote2Btn"));
-  EXPECT_EQ(chain(f.SaveBtn, 11), QStringLiteral("SaveBtn TitleEdit IDEdit PassEdit URLEdit "
-                                                 "Note1Edit Note2Edit AddBtn DelBtn EditBtn "
-                                                 "SpinButton1"));
+  EXPECT_EQ(chain(f.SaveBtn, 12), QStringLiteral("SaveBtn TitleEdit IDEdit PassEdit GenPassBtn "
+                                                 "URLEdit Note1Edit Note2Edit AddBtn DelBtn "
+                                                 "EditBtn SpinButton1"));
+  EXPECT_EQ(chain(f.FilterEdit, 2), QStringLiteral("FilterEdit ListBox1"));
   EXPECT_EQ(chain(f.MaskCheck, 6),
             QStringLiteral("MaskCheck TopCheck ImportBtn ExportBtn TrackBar1 ScaleComboBox"));
 }
@@ -172,6 +178,75 @@ TEST_F(WindowTest, TheWindowKeepsAMinimumSize) {
   EXPECT_EQ(f.ListBox1Width(), 410 - 3 - 230);
   f.SetListBox1Width(-7);
   EXPECT_EQ(f.ListBox1Width(), 30);
+}
+
+// Chosen once, a scale is the window's at the next start too: fonts and sizes agree with
+// the box, the size stored at that scale is not scaled again, and the window fits a
+// 1280 x 1024 screen (the test platform's).
+TEST_F(WindowTest, AfterARestartAt200TheWindowHas200FontsAndFitsTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(screen.size(), QSize(1280, 1024));
+  TForm1& f = StartShown();
+  f.ScaleComboBox->setCurrentIndex(4);
+  f.ScaleComboBoxChange();
+  ASSERT_EQ(f.size(), QSize(820, 892));
+  f.close();
+  Form.reset();
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    TForm1& g = StartShown();
+    EXPECT_EQ(g.ScaleComboBox->currentText(), QStringLiteral("200%"));
+    EXPECT_EQ(g.PixelsPerInch(), 192);
+    EXPECT_NEAR(g.font().pointSizeF(), 16.0, 1e-9);
+    EXPECT_NEAR(g.IDView->font().pointSizeF(), 16.0, 1e-9);
+    EXPECT_NEAR(g.ListBox1->font().pointSizeF(), 16.0, 1e-9);
+    EXPECT_EQ(g.size(), QSize(820, 892));
+    EXPECT_EQ(g.ListBox1Width(), 340);
+    EXPECT_EQ(g.IDView->geometry(), QRect(32, 124, 290, 42));
+    EXPECT_TRUE(screen.contains(g.frameGeometry())) << g.frameGeometry().width();
+    // Choosing the scale the window has changes nothing.
+    g.ScaleComboBox->setCurrentIndex(4);
+    g.ScaleComboBoxChange();
+    EXPECT_EQ(g.size(), QSize(820, 892));
+    g.close();
+    Form.reset();
+  }
+  // The settings of a window that was scaled twice (1640 x 1784): it comes back fitted
+  // into the screen.
+  WriteIni(
+      "[Form]\r\nInfo.Show=1\r\nInfo.X=16\r\nInfo.Y=0\r\nInfo.XSize=1656\r\n"
+      "Info.YSize=1784\r\nScale=4\r\n");
+  TForm1& h = StartShown();
+  EXPECT_EQ(h.PixelsPerInch(), 192);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(h.frameGeometry()); }, 2000))
+      << h.frameGeometry().width() << "x" << h.frameGeometry().height();
+  EXPECT_GE(h.width(), h.minimumWidth());
+  EXPECT_TRUE(Messages.empty());
+}
+
+// Message boxes, context menus and tooltips take the application's font, which follows
+// the window's scale.
+TEST_F(WindowTest, MessageBoxesAndMenusFollowTheScale) {
+  TForm1& f = StartShown();
+  const auto boxFont = [&] {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("TOVEK"), QStringLiteral("x"),
+                    QMessageBox::Ok, &f);
+    return box.font().pointSizeF();
+  };
+  const auto menuFont = [&] {
+    std::unique_ptr<QMenu> menu(f.MakePassEditMenu());
+    return menu->font().pointSizeF();
+  };
+  const double box100 = boxFont();
+  const double menu100 = menuFont();
+  f.ScaleComboBox->setCurrentIndex(4);
+  f.ScaleComboBoxChange();
+  EXPECT_NEAR(boxFont(), 2 * box100, 1e-9);
+  EXPECT_NEAR(menuFont(), 2 * menu100, 1e-9);
+  EXPECT_NEAR(QToolTip::font().pointSizeF(), 2 * box100, 1e-9);
+  f.ScaleComboBox->setCurrentIndex(0);
+  f.ScaleComboBoxChange();
+  EXPECT_NEAR(boxFont(), box100, 1e-9);
 }
 
 TEST_F(WindowTest, TrackBarSetsTheListFont) {

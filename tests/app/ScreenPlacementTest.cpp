@@ -35,6 +35,11 @@ TEST(ScreenPlacement, VisibleWindowsStayAndOthersComeOntoTheNearestScreen) {
       {{1500, 900, 410, 446}, {1500, 354, 410, 446}},  // below the right screen
       // Larger than the screen it comes onto: shrunk to it.
       {{3000, 300, 2000, 2000}, {1280, 200, 800, 600}},
+      // Larger than the screen it is on (a window scaled twice, 1640 x 1784): fitted into
+      // it, also in one direction only.
+      {{16, 24, 1640, 1784}, {0, 24, 1280, 1000}},
+      {{100, 50, 410, 1200}, {100, 24, 410, 1000}},
+      {{1300, 210, 900, 300}, {1280, 210, 800, 300}},
       // The extremes of the file's numbers.
       {{INT_MAX, INT_MAX, 410, 446}, {1670, 354, 410, 446}},
       {{INT_MIN, INT_MIN, 410, 446}, {0, 24, 410, 446}},

@@ -20,17 +20,18 @@ TEST_F(WindowTest, SettingsAreReadAsWritten) {
     const char* ini;
     int scaleIndex;
     const char* scaleText;
+    int pixelsPerInch;  // the scale shown is the scale applied
     int trackBar;
     bool mask;
   };
   const Case cases[] = {
-      {"[Form]\r\nScale=3\r\n", 3, "175%", 8, true},
-      {"[Form]\r\nScale=-1\r\n", -1, "ScaleComboBox", 8, true},
-      {"[Form]\r\nScale=9\r\n", -1, "", 8, true},
-      {"[Char]\r\nsize=30\r\n", 0, "100%", 20, true},
-      {"[char]\r\nSIZE=2\r\n", 0, "100%", 6, true},
-      {"[Mask]\r\ncheck=0\r\n", 0, "100%", 8, false},
-      {"[Char]\r\nsize=abc\r\n", 0, "100%", 8, true},
+      {"[Form]\r\nScale=3\r\n", 3, "175%", 168, 8, true},
+      {"[Form]\r\nScale=-1\r\n", -1, "ScaleComboBox", 96, 8, true},
+      {"[Form]\r\nScale=9\r\n", -1, "", 96, 8, true},
+      {"[Char]\r\nsize=30\r\n", 0, "100%", 96, 20, true},
+      {"[char]\r\nSIZE=2\r\n", 0, "100%", 96, 6, true},
+      {"[Mask]\r\ncheck=0\r\n", 0, "100%", 96, 8, false},
+      {"[Char]\r\nsize=abc\r\n", 0, "100%", 96, 8, true},
   };
   for (const Case& c : cases) {
     WriteIni(c.ini);
@@ -38,7 +39,7 @@ TEST_F(WindowTest, SettingsAreReadAsWritten) {
     SCOPED_TRACE(c.ini);
     EXPECT_EQ(f.ScaleComboBox->currentIndex(), c.scaleIndex);
     EXPECT_EQ(f.ScaleComboBox->currentText(), QString::fromUtf8(c.scaleText));
-    EXPECT_EQ(f.PixelsPerInch(), 96);  // the scale is only shown
+    EXPECT_EQ(f.PixelsPerInch(), c.pixelsPerInch);
     EXPECT_EQ(f.TrackBar1->value(), c.trackBar);
     EXPECT_EQ(f.ListBox1FontSize(), c.trackBar);
     EXPECT_EQ(f.MaskCheck->isChecked(), c.mask);
@@ -171,7 +172,7 @@ TEST_F(WindowTest, SettingsValuesAreHeldToWhatTheWindowCanShow) {
   WriteIni("[Items]\r\nsize=2147483647\r\n");
   TForm1& f = Start();
   EXPECT_EQ(f.ListBox1Width(), 410 - 3 - 230);
-  EXPECT_EQ(f.ListBox1->geometry(), QRect(0, 0, 177, 446));
+  EXPECT_EQ(f.ListBox1->geometry(), QRect(0, 23, 177, 423));
 }
 
 // A placement outside every screen (another monitor's, say) is brought onto the

@@ -19,11 +19,13 @@ namespace {
 TEST_F(WindowTest, FirstStartDefaults) {
   TForm1& f = Start();
   EXPECT_TRUE(Messages.empty());
-  EXPECT_EQ(f.windowTitle(), QStringLiteral("TOVEK"));
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("TOVEK[*]"));  // "TOVEK", "TOVEK*" when modified
+  EXPECT_FALSE(f.isWindowModified());
   EXPECT_EQ(f.size(), QSize(410, 446));
   EXPECT_EQ(f.PixelsPerInch(), 96);
   EXPECT_EQ(f.ListBox1Width(), 170);
-  EXPECT_EQ(f.ListBox1->geometry(), QRect(0, 0, 170, 446));
+  EXPECT_EQ(f.FilterEdit->geometry(), QRect(0, 0, 170, 21));
+  EXPECT_EQ(f.ListBox1->geometry(), QRect(0, 23, 170, 423));
   EXPECT_EQ(f.PageControl1->geometry(), QRect(173, 0, 237, 446));
   EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet1);
   EXPECT_TRUE(f.MaskCheck->isChecked());
@@ -159,20 +161,22 @@ TEST_F(WindowTest, ClosingWithUnsavedChangesAsks) {
 }
 
 TEST_F(WindowTest, ASaveThatWouldBeRefusedIsNotOfferedAtClose) {
-  MakeVault(kThree);
+  // A line that stops the loading: the book is partial, saving is refused.
+  const QByteArray partial = VaultOfText(u"A,1,2,3,4,5\r\nshort\r\nB,1,2,3,4,5\r\n");
+  WriteFile(Folder + QStringLiteral("TOVEK.dic"), partial);
   TForm1& f = StartShown();
-  const QString csv = Folder + QStringLiteral("bad.csv");
-  WriteFile(csv, QByteArray("One,1,p,,,\r\n\r\n"));
-  DialogAnswer = csv;
-  f.ImportBtn->click();  // fails: the book is partial, saving is refused
   ASSERT_EQ(Messages.size(), 1u);
+  f.TitleEdit->setText(QStringLiteral("New"));
+  f.AddBtn->click();
   CloseAnswer = toolkit::TCloseAnswer::Cancel;
   EXPECT_FALSE(f.close());
   EXPECT_EQ(CloseQuestions, 1);
   EXPECT_FALSE(CloseOfferedSave);
   CloseAnswer = toolkit::TCloseAnswer::Discard;
   EXPECT_TRUE(f.close());
-  EXPECT_EQ(VaultEntries().size(), 3u);
+  EXPECT_EQ(VaultFile(), partial);
+  QFile::remove(Folder + QStringLiteral("TOVEK.dic"));
+  MakeVault(kThree);
   // A whole book offers saving, as the default.
   Form.reset();
   TForm1& g = StartShown();

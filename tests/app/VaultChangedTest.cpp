@@ -57,6 +57,7 @@ TEST_F(VaultChangedTest, EachAnswerToTheQuestion) {
     MakeVault({Entry("Alpha"), Entry("Beta")});
     Start();
     Questions.clear();
+    Form->ListBox1->setCurrentRow(0);  // the views show Alpha
     AddInWindow("Mine");
     MakeVault({Entry("Theirs")});  // tovek-cli import, say
     const QByteArray theirs = VaultFile();
@@ -68,6 +69,11 @@ TEST_F(VaultChangedTest, EachAnswerToTheQuestion) {
     EXPECT_EQ(ListTexts(), k.list);
     EXPECT_EQ(VaultTitles(), k.vault);
     EXPECT_EQ(Form->Core()->Modified(), k.modified);
+    EXPECT_EQ(Form->isWindowModified(), k.modified);
+    // Reloaded, the views no longer show an entry of the book that was dropped.
+    EXPECT_EQ(Form->TitleLabel->text(),
+              k.answer == TChangedAnswer::Reload ? QString() : QStringLiteral("Alpha"));
+    EXPECT_EQ(Form->IDView->text().isEmpty(), k.answer == TChangedAnswer::Reload);
     if (k.answer != TChangedAnswer::Overwrite) {
       EXPECT_EQ(VaultFile(), theirs);
     }

@@ -151,7 +151,8 @@ class WindowTest : public ::testing::Test {
   std::vector<QString> Messages;
   std::vector<QUrl> Opened;
   int Confirmations = 0;
-  bool ConfirmAnswer = false;
+  std::vector<QString> ConfirmTexts;
+  bool ConfirmAnswer = true;
   int CloseQuestions = 0;
   bool CloseOfferedSave = false;
   toolkit::TCloseAnswer CloseAnswer = toolkit::TCloseAnswer::Cancel;
@@ -164,8 +165,9 @@ class WindowTest : public ::testing::Test {
     Opened.push_back(u);
     return true;
   }};
-  toolkit::seams::TConfirmSeam FConfirm{[this](QWidget*, const QString&) {
+  toolkit::seams::TConfirmSeam FConfirm{[this](QWidget*, const QString& text) {
     ++Confirmations;
+    ConfirmTexts.push_back(text);
     return ConfirmAnswer;
   }};
   toolkit::seams::TAskCloseSeam FAskClose{[this](QWidget*, const QString&, bool saveAllowed) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The user install: scripts/install-user.sh into a scratch home, the desktop entry
 # accepted by desktop-file-validate, the program folder being the install folder,
-# an update and the uninstall leaving the book in place.
+# an update and the uninstall leaving the book in place, and a book left in the build
+# folder moved into the program folder only when asked and never over a book.
 # Usage: install_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 SRC=$1
@@ -36,4 +37,26 @@ keep=$(sha256sum "$P/TOVEK.dic" "$P/TOVEK.Pri" "$P/TOVEK.Pub")
 "$SRC/scripts/install-user.sh" --uninstall >/dev/null
 [ ! -e "$ENTRY" ] && [ ! -e "$P/TOVEK" ] && [ ! -e "$P/share" ] || fail "uninstall left program files"
 [ "$(sha256sum "$P/TOVEK.dic" "$P/TOVEK.Pri" "$P/TOVEK.Pub")" = "$keep" ] || fail "uninstall touched the book"
+
+# A book in the build folder (where ./run.sh used to keep it).
+OLD="$HOME_DIR/oldbin"
+mkdir "$OLD"
+cp -p "$P/TOVEK.dic" "$P/TOVEK.Pub" "$P/TOVEK.Pri" "$OLD/"
+printf '[Mask]\r\ncheck=0\r\n' >"$OLD/TOVEK.ini"
+old=$(cd "$OLD" && sha256sum TOVEK.dic TOVEK.Pri TOVEK.Pub TOVEK.ini)
+# Into a folder that has a book: never, not even when asked.
+! "$SRC/scripts/install-user.sh" --build "$BUILD" --book-from "$OLD" --move-book >/dev/null ||
+  fail "--move-book over a book succeeded"
+[ "$(sha256sum "$P/TOVEK.dic" "$P/TOVEK.Pri" "$P/TOVEK.Pub")" = "$keep" ] || fail "a book was moved over the book"
+[ "$(cd "$OLD" && sha256sum TOVEK.dic TOVEK.Pri TOVEK.Pub TOVEK.ini)" = "$old" ] || fail "the old book changed"
+# Into an empty folder: without a terminal and without --move-book it only says how.
+Q="$HOME_DIR/fresh"
+out=$("$SRC/scripts/install-user.sh" --build "$BUILD" --prefix "$Q" --book-from "$OLD" </dev/null)
+grep -q -- "--move-book" <<<"$out" || fail "no word on the book left behind: $out"
+[ ! -e "$Q/TOVEK.dic" ] && [ ! -e "$Q/TOVEK.Pri" ] || fail "the book was moved or copied unasked"
+# Asked: moved whole, nothing left behind, nothing copied.
+"$SRC/scripts/install-user.sh" --build "$BUILD" --prefix "$Q" --book-from "$OLD" --move-book >/dev/null
+[ "$(cd "$Q" && sha256sum TOVEK.dic TOVEK.Pri TOVEK.Pub TOVEK.ini)" = "$old" ] || fail "the book did not arrive whole"
+[ -z "$(ls -A "$OLD")" ] || fail "files stayed in the build folder: $(ls -A "$OLD")"
+(cd / && "$Q/tovek-cli" list | grep -q Mail) || fail "the moved book does not open"
 echo "install_test: passed"

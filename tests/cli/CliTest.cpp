@@ -250,6 +250,36 @@ TEST(Cli, ExportAndImport) {
   EXPECT_EQ(Cli(b.dir, {"list"}).out, "0\tn\n");
 }
 
+// Exports of other password managers land in the right fields; an unknown header is
+// refused and the vault stays as it was.
+TEST(Cli, ImportsOtherPasswordManagersExports) {
+  Book b;
+  WriteFile(b.dir / "kp.csv",
+            "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
+            "\"Last Modified\",\"Created\"\n"
+            "\"Root\",\"Mail\",\"alice\",\"s3cret\",\"https://mail.example/\",\"a\nb\",\"\",\"0\","
+            "\"\",\"\"\n");
+  Result r = Cli(b.dir, {"import", Utf8(b.dir / "kp.csv")});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "1 件をインポートし (KeePassXC のエクスポート)")) << r.out;
+  r = Cli(b.dir, {"show", "0"});
+  EXPECT_EQ(r.out,
+            "Title: Mail\n"
+            "ID:    alice\n"
+            "Pass:  ********\n"
+            "URL:   https://mail.example/\n"
+            "note1: a b\n"
+            "note2: Root\n");
+  const std::string vault = ReadFile(b.dir / "TOVEK.dic");
+  WriteFile(b.dir / "unknown.csv",
+            "Account,Login Name,Password,Web Site,Comments\r\nx,y,z,w,v\r\n");
+  r = Cli(b.dir, {"import", Utf8(b.dir / "unknown.csv")});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.err, "TOVEK の知っている形式ではありません")) << r.err;
+  EXPECT_TRUE(Has(r.err, "\"Login Name\"")) << r.err;
+  EXPECT_EQ(ReadFile(b.dir / "TOVEK.dic"), vault);
+}
+
 TEST(Cli, DefaultFolderIsItsOwn) {
   const std::u16string own = platform::WithPathDelimiter(
       platform::PathText(fs::absolute(testsystem::PathOf(TOVEK_CLI_PATH)).parent_path()));

@@ -94,23 +94,22 @@ TEST(CsvImport, Failures) {
   struct Case {
     const char* name;
     std::string bytes;        // empty name: no file at all
-    int entries;              // in the book afterwards
     const char16_t* message;  // the message after the file and line, or nullptr
     int line;                 // the line named with the file
   };
   const char16_t* const kEncoding =
       u"Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません";
   const std::vector<Case> cases = {
-      {"invalid UTF-8", "a,b,c,d,e,f\r\n\x93\xFA,,,,,\r\n", 0, kEncoding, 2},
-      {"overlong form", "\xC0\xAF,,,,,\r\n", 0, kEncoding, 1},
+      {"invalid UTF-8", "a,b,c,d,e,f\r\n\x93\xFA,,,,,\r\n", kEncoding, 2},
+      {"overlong form", "\xC0\xAF,,,,,\r\n", kEncoding, 1},
       {"truncated after a lone CR",
        "\xEF\xBB\xBF"
        "a,b,c,d,e,f\rg,h,i,j,k,\xE3\x81",
-       0, kEncoding, 2},
-      {"two line breaks at the end", "a,b,c,d,e,f\r\ng,h,i,j,k,l\r\n\r\n", 2,
+       kEncoding, 2},
+      {"two line breaks at the end", "a,b,c,d,e,f\r\ng,h,i,j,k,l\r\n\r\n",
        u"リストのインデックスが範囲を超えています (0)", 3},
-      {"short line", "a,b,c,d,e,f\nx,y,z\n", 1, u"リストのインデックスが範囲を超えています (3)", 2},
-      {"missing file", "", 0, nullptr, 0},
+      {"short line", "a,b,c,d,e,f\nx,y,z\n", u"リストのインデックスが範囲を超えています (3)", 2},
+      {"missing file", "", nullptr, 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -129,17 +128,12 @@ TEST(CsvImport, Failures) {
         EXPECT_EQ(e.Message().rfind(u"ファイル " + file + u" は開けません。 ", 0), 0u);
       }
     }
-    EXPECT_EQ(f.core->IDRec().EntryCount(), k.entries);
-    EXPECT_EQ(ReadFile(f.Vault()), f.vault);  // the vault is not saved
-    EXPECT_FALSE(f.core->BookComplete());
-    EXPECT_THROW(f.core->SaveVault(), ESaveRefused);
+    // The file is read whole before anything changes: the book and the vault are as they
+    // were, and the book is still whole.
+    EXPECT_EQ(f.core->IDRec().Entries(), std::vector<TIDRec>{All(u"saved")});
     EXPECT_EQ(ReadFile(f.Vault()), f.vault);
-    // A successful import lifts the refusal.
-    f.core->ImportCsv(f.Csv("n,,,,,\r\n"));
     EXPECT_TRUE(f.core->BookComplete());
-    f.core->IDRec().AddEntry(All(u"more"));
-    f.core->SaveVault();
-    EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 2);
+    EXPECT_FALSE(f.core->Modified());
   }
 }
 

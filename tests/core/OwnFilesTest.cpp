@@ -276,7 +276,7 @@ TEST(OwnFiles, CsvLineWithNulIsRefusedWithItsLineNumber) {
                 u"CSV ファイル \"" + U(f.dir / "in.csv") + u"\" の " + platform::IntToText(k.line) +
                     u" 行目に NUL 文字 (U+0000) があります。インポートしませんでした。");
     }
-    EXPECT_EQ(f.core->IDRec().EntryCount(), 0);
+    EXPECT_EQ(f.core->IDRec().EntryCount(), 1);  // the book as it was
     EXPECT_EQ(f.core->Smemo().Count(), 0);
     EXPECT_EQ(ReadFile(f.Vault()), vault);
   }
