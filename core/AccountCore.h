@@ -42,6 +42,7 @@
 #include "core/CsvImport.h"
 #include "core/EntryBook.h"
 #include "core/KeyPair.h"
+#include "core/KeySeal.h"
 #include "core/Vault.h"
 #include "core/VaultText.h"
 #include "core/WriteLocks.h"
@@ -77,6 +78,19 @@ class EVaultChanged : public TFileKindException<TErrorKind::SaveRefused> {
 class EKeysLocked : public EVaultLocked {
  public:
   explicit EKeysLocked(std::u16string message) : EVaultLocked(std::move(message)) {}
+};
+
+// The key files are sealed under a master password and none was given (SetPassword):
+// the keys are not loaded and nothing was written. The message names the key file.
+class EPasswordNeeded : public TKindException<TErrorKind::KeyFile> {
+  using TKindException::TKindException;
+};
+
+// Another program replaced the key files since they were loaded here (it set, changed
+// or removed the master password): a vault written with the keys in memory might not
+// open with the files on disk, so nothing is written. The message names the key file.
+class EKeysChanged : public TFileKindException<TErrorKind::SaveRefused> {
+  using TFileKindException::TFileKindException;
 };
 
 // An export target that is one of the program folder's own files.
@@ -138,6 +152,13 @@ class TAccountCore {
   // (and any leftover temporary file of it) and nothing is generated or written. Keys
   // that are no pair (core/KeyPair.h) raise EKeyFileError naming both files and count
   // as not loaded.
+  // Before all that, under the locks of the folders concerned, a change of the master
+  // password that another program left unfinished is finished (when committed) or
+  // discarded. Sealed key files are opened with the password given by SetPassword:
+  // EPasswordNeeded without one, EUnsealError (naming the file) for a wrong one, both
+  // with the keys not loaded and nothing written; the caller may give another and call
+  // LoadKeys again. The derivation takes about a second: a window runs LoadKeys off its
+  // own thread. With a password set and no key files, LoadOrGenerate makes a sealed pair.
   void LoadKeys(TKeyMode mode);
   // LoadVault then LoadEntries; the book counts as whole when both succeed.
   void OpenBook();
@@ -181,6 +202,37 @@ class TAccountCore {
   // ESaveRefused when an import could not be saved: the key pair is not loaded.
   void RefuseImportWithoutKeys() const;
 
+  // The master password (core/KeySeal.h). Without one every file is written exactly as
+  // before: plain key records.
+  //
+  // The password LoadKeys opens sealed key files with. It is kept (in wiping storage)
+  // only until the next LoadKeys has used it, successfully or not.
+  void SetPassword(TMasterPassword password);
+  // Whether the key files loaded are sealed. False while no keys are loaded.
+  bool Sealed() const { return FSealed; }
+  // Whether the program folder's key files are sealed, read from their first bytes
+  // (no password needed): tells a caller before LoadKeys whether to ask for one.
+  bool KeyFilesSealed() const;
+  // Sets the master password on a folder without one: a NEW key pair, sealed, and the
+  // whole book re-encrypted with it, replacing the three files as one change
+  // (core/FolderChange.h) under the writer locks of every folder written; old plain
+  // copies of the key files do not open the new vault. Refused (ESaveRefused) while the
+  // keys are not loaded or the book is not whole; EKeysChanged or EVaultChanged when
+  // another program changed the key files or the vault since they were read here;
+  // EVaultLocked when another writer keeps a lock. The book in memory is what is
+  // written, so unsaved changes are saved with it. Takes about a second (Argon2id).
+  void SetMasterPassword(const TMasterPassword& password);
+  // Seals the same key pair under a new password. `current` must open the key files on
+  // disk (EUnsealError naming the file otherwise; nothing written). The vault is not
+  // rewritten. Same refusals as SetMasterPassword.
+  void ChangeMasterPassword(const TMasterPassword& current, const TMasterPassword& password);
+  // Writes the same key pair as plain records again. `current` as above.
+  void RemoveMasterPassword(const TMasterPassword& current);
+  // Drops the decrypted book and the keys (the lock of the window): the book and the line
+  // buffer are emptied, the key records wiped, KeysLoaded() and BookComplete() false.
+  // SetPassword, LoadKeys and OpenBook open it again.
+  void CloseBook();
+
   // How long a writer waits for the lock before EVaultLocked.
   void SetLockWait(std::chrono::milliseconds wait) { FLockWait = wait; }
   // Called about every 50 ms while a writer waits for a lock (a window keeps painting).
@@ -189,6 +241,8 @@ class TAccountCore {
   // system offers no locks (the check for changes by other programs still holds).
   void SetNoticeHook(std::function<void(const std::u16string&)> hook) { FNotice = std::move(hook); }
 
+  // VaultChangedOnDisk covers the key files too: true also when either key file differs
+  // from what LoadKeys read (another program set, changed or removed the password).
   bool KeysLoaded() const { return FKeysLoaded; }
   // True once the book in memory is the whole book of the vault file or of an import.
   bool BookComplete() const { return FBookComplete; }
@@ -224,6 +278,8 @@ class TAccountCore {
   TLineBuffer FSmemo;
   std::unique_ptr<TLbRSA> FCipher;
   bool FKeysLoaded = false;
+  bool FSealed = false;
+  std::optional<TMasterPassword> FPassword;  // for the next LoadKeys only
   bool FBookComplete = false;
   uint64_t FSavedChange = 0;
   std::optional<TVaultSeen> FVaultSeen;  // unset until the vault was first read or written
