@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "bigint/LbBigInt.h"
+#include "platform/Assert.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/OsRandom.h"
@@ -208,6 +209,7 @@ void ApplyKey(TLbBigInt& Block, const TLbRSAKey& Key, bool Pad) {
 }
 
 int EncryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf, int m) {
+  TOVEK_CHECK(m >= 0);
   const int cipher = CipherBlockSize(Key.KeySize());
   TLbBigInt block(cipher);
   block.CopyBuffer(InBuf, m);
@@ -292,8 +294,10 @@ void DecryptBlocks(uint64_t Blocks, Reader&& Read, Writer&& Write, const TLbRSAK
       lengths[i] = DecryptBlock(Key, primes.get(), in.data() + i * cipher, out.data() + i * plain);
     });
     // Every block but the very last is written as a whole plain block.
+    TOVEK_CHECK(failure.Index <= read);
     for (size_t i = 0; i < failure.Index; ++i) {
       const bool last = done + i + 1 == Blocks;
+      TOVEK_CHECK(lengths[i] >= 0 && static_cast<size_t>(lengths[i]) <= plain);
       Write(out.data() + i * plain, last ? static_cast<size_t>(lengths[i]) : plain);
     }
     if (failure.Error) std::rethrow_exception(failure.Error);
@@ -302,13 +306,16 @@ void DecryptBlocks(uint64_t Blocks, Reader&& Read, Writer&& Write, const TLbRSAK
   }
 }
 
-// The block loop of TransformStream over any source and sink: Read(buf, n) returns
-// the bytes read, Write(buf, n) takes them.
+// The block loop of TransformStream over any source and sink: Read(buf, n) fills at
+// most n bytes of buf and returns how many (fewer only at the end of the input),
+// Write(buf, n) takes n bytes.
 template <typename Reader, typename Writer>
 void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRSAKey& Key,
                      bool Encrypt, const TLbRSAKey* Partner) {
   const int plain = PlainBlockSize(Key.KeySize());
   const int cipher = CipherBlockSize(Key.KeySize());
+  // The block buffers below (NewBlock) hold the largest cipher block.
+  TOVEK_CHECK(plain > 0 && plain < cipher && cipher <= kMaxBlock);
   if (!Encrypt) {
     // Cipher text comes in whole blocks; anything else is damaged or foreign data.
     if (InSize == 0 || InSize % static_cast<uint64_t>(cipher) != 0)
@@ -330,6 +337,7 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
   std::fill(in.begin(), in.end(), 0);
   std::fill(out.begin(), out.end(), 0);
   const size_t r = Read(in.data(), in_len);
+  TOVEK_CHECK(r <= in_len);
   const int written = EncryptOneBlock(Key, in.data(), out.data(), static_cast<int>(r));
   Write(out.data(), static_cast<size_t>(written));
 }
