@@ -41,7 +41,7 @@ const MontOps* OpsFor(size_t n) {
 
 bool AdxUsable() {
 #if defined(TOVEK_BIGINT_ADX)
-  const platform::CpuFeatures& cpu = platform::Cpu();
+  const platform::TCpuFeatures& cpu = platform::Cpu();
   return gAdxAllowed && cpu.bmi2 && cpu.adx;
 #else
   return false;

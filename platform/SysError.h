@@ -47,7 +47,7 @@ extern const int kErrorTooManyLinks;  // a chain of symbolic links that does not
 
 // The causes that have a text of their own: every error a file step of the program
 // can meet on a local or network file system.
-enum class ErrorKind {
+enum class TOsErrorCause {
   FileNotFound,
   PathNotFound,
   AccessDenied,
@@ -85,6 +85,6 @@ enum class ErrorKind {
 };
 
 // Which of them an error number of this system stands for.
-ErrorKind KindOfError(int os_error);
+TOsErrorCause OsErrorCause(int os_error);
 
 }  // namespace platform

@@ -379,7 +379,7 @@ platform::TWipedBuffer TransformBytes(const uint8_t* In, size_t Count, const TLb
 
 void TransformFile(std::u16string_view InFile, std::u16string_view OutFile, const TLbRSAKey& Key,
                    bool Encrypt, const TLbRSAKey* Partner) {
-  platform::ReadResult in = platform::ReadWholeFile(InFile);
+  platform::TReadResult in = platform::ReadWholeFile(InFile);
   if (in.error != 0) throw EFOpenError(InFile, in.error);
   platform::TWipedBuffer out;
   try {

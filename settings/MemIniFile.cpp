@@ -64,7 +64,7 @@ int TMemIniFile::LoadFile() {
   if (FFileName.empty() || platform::IsPathDelimiter(FFileName.back())) return 0;
   const platform::TFileStatus status = platform::FileStatus(FFileName);
   if (status.Kind == platform::TFileKind::Missing) return status.Error;
-  const platform::ReadResult read = platform::ReadWholeFile(FFileName, kSettingsSizeLimit);
+  const platform::TReadResult read = platform::ReadWholeFile(FFileName, kSettingsSizeLimit);
   if (read.error != 0) return read.error;
   LoadFromBytes(read.bytes.data(), read.bytes.size());
   return 0;

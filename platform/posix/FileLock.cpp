@@ -46,7 +46,7 @@ int TFileLock::TryLock(std::u16string_view path) {
     if (fd < 0) return OpenError(native, errno);
     struct stat held {};
     int err = ::fstat(fd, &held) != 0 ? errno : RefusalError(detail::KindOf(held.st_mode));
-    if (err == 0) err = LockError(detail::InjectedFault(FileStep::Lock));
+    if (err == 0) err = LockError(detail::InjectedFault(TFileStep::Lock));
     if (err != 0) {
       ::close(fd);
       return err;

@@ -44,7 +44,7 @@ int TFileLock::TryLock(std::u16string_view path) {
   const std::wstring native = win32::Wide(path);
   TFileKind kind = TFileKind::Missing;
   if (win32::DeviceNameKind(native, kind)) return RefusalError(kind);
-  win32::OwnerOnlySecurity security;
+  win32::TOwnerOnlySecurity security;
   if (security.Attributes() == nullptr) return static_cast<int>(security.Error());
   // A lock file removed or replaced between opening and locking would leave two
   // holders on two files: lock again until the name still leads to the locked file.
@@ -62,7 +62,7 @@ int TFileLock::TryLock(std::u16string_view path) {
     kind = win32::KindOf(file, held, &isLink);
     int err = isLink ? kErrIsLink : RefusalError(kind);
     if (err == 0) {
-      err = detail::InjectedFault(FileStep::Lock);
+      err = detail::InjectedFault(TFileStep::Lock);
       if (err != 0) err = LockError(static_cast<DWORD>(err));
     }
     if (err != 0) {

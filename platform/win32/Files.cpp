@@ -19,7 +19,7 @@ namespace {
 
 using win32::THandle;
 
-int Injected(FileStep step) {
+int Injected(TFileStep step) {
   return detail::InjectedFault(step);
 }
 
@@ -115,8 +115,8 @@ bool DirectoryExists(std::u16string_view path) {
   return IsFolder(win32::Wide(path).c_str());
 }
 
-ReadResult ReadWholeFile(std::u16string_view path, uint64_t limit) {
-  ReadResult result;
+TReadResult ReadWholeFile(std::u16string_view path, uint64_t limit) {
+  TReadResult result;
   const THandle file(OpenRegular(win32::Wide(path), limit, result.identity, result.error));
   if (!file.Valid()) return result;
   detail::ReadGrowing(result, result.identity.Size, limit,
@@ -143,8 +143,8 @@ namespace detail {
 int WriteTempFile(const NativeString& target, const void* bytes, size_t size,
                   const char* tempSuffix, NativeString& temp, TFileIdentity* written) {
   temp = TempName(target, tempSuffix);
-  int err = Injected(FileStep::Open);
-  win32::OwnerOnlySecurity security;
+  int err = Injected(TFileStep::Open);
+  win32::TOwnerOnlySecurity security;
   if (err == 0 && security.Attributes() == nullptr) err = static_cast<int>(security.Error());
   const HANDLE file = err ? INVALID_HANDLE_VALUE
                           : ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, security.Attributes(),
@@ -159,7 +159,7 @@ int WriteTempFile(const NativeString& target, const void* bytes, size_t size,
   const auto* p = static_cast<const uint8_t*>(bytes);
   size_t left = size;
   while (left > 0) {
-    if ((err = Injected(FileStep::Write)) != 0) return fail(err);
+    if ((err = Injected(TFileStep::Write)) != 0) return fail(err);
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 0x40000000));
     DWORD n = 0;
     if (!::WriteFile(file, p, chunk, &n, nullptr)) return fail(LastError());
@@ -167,7 +167,7 @@ int WriteTempFile(const NativeString& target, const void* bytes, size_t size,
     p += n;
     left -= n;
   }
-  if ((err = Injected(FileStep::Flush)) != 0) return fail(err);
+  if ((err = Injected(TFileStep::Flush)) != 0) return fail(err);
   if (!::FlushFileBuffers(file)) return fail(LastError());
   if (!::CloseHandle(file)) {
     err = LastError();
@@ -200,7 +200,7 @@ int WriteViaTempFile(const NativeString& target, const void* bytes, size_t size,
   if (const int err = WriteTempFile(target, bytes, size, tempSuffix, temp, written); err != 0) {
     return err;
   }
-  int err = Injected(FileStep::Rename);
+  int err = Injected(TFileStep::Rename);
   if (err == 0) err = place(temp, target);
   if (err != 0) {
     ::DeleteFileW(temp.c_str());

@@ -121,7 +121,7 @@ TEST(FolderChange, EveryMomentOfAChangeRecoversToTheOldOrTheNewFolder) {
   std::vector<Files> moments;
   {
     Locked locked(dir.Folder());
-    const platform::TScopedFileFaultHook files([&](platform::FileStep) {
+    const platform::TScopedFileFaultHook files([&](platform::TFileStep) {
       moments.push_back(Snap(dir.path()));
       return 0;
     });
@@ -140,7 +140,7 @@ TEST(FolderChange, EveryMomentOfAChangeRecoversToTheOldOrTheNewFolder) {
     Restore(dir.path(), moments[i]);
     {
       Locked locked(dir.Folder());
-      const platform::TScopedFileFaultHook files([&](platform::FileStep) {
+      const platform::TScopedFileFaultHook files([&](platform::TFileStep) {
         during.push_back(Snap(dir.path()));
         return 0;
       });
@@ -158,8 +158,8 @@ TEST(FolderChange, EveryMomentOfAChangeRecoversToTheOldOrTheNewFolder) {
 // A failing write, flush or move at any step: before the commit the folder stays as it
 // was, with nothing left behind; after it the error says so and the recovery finishes.
 TEST(FolderChange, AFailureAtAnyStepLeavesTheOldFolderOrOneThatRecoversToTheNew) {
-  for (const auto step : {platform::FileStep::Open, platform::FileStep::Write,
-                          platform::FileStep::Flush, platform::FileStep::Rename}) {
+  for (const auto step : {platform::TFileStep::Open, platform::TFileStep::Write,
+                          platform::TFileStep::Flush, platform::TFileStep::Rename}) {
     for (int nth = 1;; ++nth) {
       SCOPED_TRACE(std::to_string(static_cast<int>(step)) + " " + std::to_string(nth));
       ASSERT_LT(nth, 100) << "a change that never succeeds";
@@ -170,7 +170,7 @@ TEST(FolderChange, AFailureAtAnyStepLeavesTheOldFolderOrOneThatRecoversToTheNew)
       {
         Locked locked(dir.Folder());
         int seen = 0;
-        const platform::TScopedFileFaultHook fault([&](platform::FileStep s) {
+        const platform::TScopedFileFaultHook fault([&](platform::TFileStep s) {
           return s == step && ++seen == nth ? platform::kErrorDiskFull : 0;
         });
         try {
@@ -200,7 +200,7 @@ bool KilledAt(int kind, int nth, const std::function<void()>& work) {
     auto kill = [&] {
       if (++seen == nth) ::kill(::getpid(), SIGKILL);
     };
-    const platform::TScopedFileFaultHook files([&](platform::FileStep s) {
+    const platform::TScopedFileFaultHook files([&](platform::TFileStep s) {
       if (static_cast<int>(s) == kind) kill();
       return 0;
     });

@@ -293,7 +293,7 @@ TEST(OwnFiles, FileErrorsNameTheFile) {
   for (const int err : {EROFS, EIO, ENOSPC}) {
 #endif
     const FaultHook hook(
-        [err](platform::FileStep s) { return s == platform::FileStep::Write ? err : 0; });
+        [err](platform::TFileStep s) { return s == platform::TFileStep::Write ? err : 0; });
     try {
       f.core->SaveVault();
       ADD_FAILURE();

@@ -47,11 +47,11 @@ std::set<std::string> Names(const fs::path& dir) {
 #ifndef _WIN32
 // Runs `work` in a child process, which the file fault seam kills with SIGKILL at the
 // `nth` step `step`; returns whether it died that way.
-bool KilledAt(platform::FileStep step, int nth, const std::function<void()>& work) {
+bool KilledAt(platform::TFileStep step, int nth, const std::function<void()>& work) {
   const pid_t child = ::fork();
   if (child == 0) {
     int seen = 0;
-    const platform::TScopedFileFaultHook killer([&](platform::FileStep s) {
+    const platform::TScopedFileFaultHook killer([&](platform::TFileStep s) {
       if (s == step && ++seen == nth) ::kill(::getpid(), SIGKILL);
       return 0;
     });
@@ -269,8 +269,8 @@ TEST(Leftovers, OnlyTovekTemporaryFilesAreRemovedAtStart) {
 // tested with real processes (tovek-cli, tests/cli/WritersTest.cpp).
 #ifndef _WIN32
 TEST(Leftovers, ASaveKilledAtAnyStepLeavesTheFormerVaultAndNothingAfterTheNextStart) {
-  for (const auto step : {platform::FileStep::Open, platform::FileStep::Write,
-                          platform::FileStep::Flush, platform::FileStep::Rename}) {
+  for (const auto step : {platform::TFileStep::Open, platform::TFileStep::Write,
+                          platform::TFileStep::Flush, platform::TFileStep::Rename}) {
     SCOPED_TRACE(static_cast<int>(step));
     Folder f;
     f.core->IDRec().AddEntry(All(u"former"));
@@ -294,7 +294,7 @@ TEST(KeyPair, KilledBetweenTheTwoKeyFilesTheNextStartFinishesIt) {
   TempDir dir;
   // The first placement done, the second not: the private key waits beside as a
   // complete temporary file.
-  ASSERT_TRUE(KilledAt(platform::FileStep::Rename, 2, [&] {
+  ASSERT_TRUE(KilledAt(platform::TFileStep::Rename, 2, [&] {
     TAccountCore core(dir.Folder());
     core.LoadKeys(TKeyMode::LoadOrGenerate);
   }));
@@ -319,7 +319,7 @@ TEST(KeyPair, KilledBetweenTheTwoKeyFilesTheNextStartFinishesIt) {
   // Killed before either was placed: nothing usable was made, the next start removes
   // the temporary files and makes a pair.
   TempDir early;
-  ASSERT_TRUE(KilledAt(platform::FileStep::Rename, 1, [&] {
+  ASSERT_TRUE(KilledAt(platform::TFileStep::Rename, 1, [&] {
     TAccountCore core(early.Folder());
     core.LoadKeys(TKeyMode::LoadOrGenerate);
   }));
@@ -393,9 +393,9 @@ TEST(KeyPair, LeftoversOfAPairBeingPlacedAreDecidedUnderTheLock) {
   WriteFile(dir / "TOVEK.Pub.0123456789ab.new", ReadFile(KeyPairFolder(0) / "TOVEK.Pub"));
   WriteFile(dir / "TOVEK.Pri.0123456789ab.new", ReadFile(KeyPairFolder(0) / "TOVEK.Pri"));
   int locks = 0;
-  const platform::TScopedFileFaultHook other([&](platform::FileStep s) {
+  const platform::TScopedFileFaultHook other([&](platform::TFileStep s) {
     // Just as this start takes the lock, the other one places its public key and ends.
-    if (s == platform::FileStep::Lock && ++locks == 1) {
+    if (s == platform::TFileStep::Lock && ++locks == 1) {
       fs::rename(dir / "TOVEK.Pub.0123456789ab.new", dir / "TOVEK.Pub");
     }
     return 0;
@@ -437,8 +437,8 @@ TEST(KeyPair, AFailedFirstStartRemovesOnlyTheKeyFileItPlaced) {
   TempDir dir;
   int renames = 0;
   {
-    const platform::TScopedFileFaultHook fault([&](platform::FileStep s) {
-      if (s != platform::FileStep::Rename || ++renames != 2) return 0;
+    const platform::TScopedFileFaultHook fault([&](platform::TFileStep s) {
+      if (s != platform::TFileStep::Rename || ++renames != 2) return 0;
       WriteFile(dir / "synced", "a synchronised TOVEK.Pub");
       fs::rename(dir / "synced", dir / "TOVEK.Pub");
       return platform::kErrorDiskFull;
@@ -612,8 +612,8 @@ TEST(WriterLock, TwoFoldersAreLockedInOneOrder) {
 // said once, and the check for another program's change still holds.
 TEST(WriterLock, WithoutLocksTheChangeCheckStillHolds) {
   Folder f;
-  const platform::TScopedFileFaultHook noLocks([](platform::FileStep s) {
-    return s == platform::FileStep::Lock ? platform::kErrNoLocks : 0;
+  const platform::TScopedFileFaultHook noLocks([](platform::TFileStep s) {
+    return s == platform::TFileStep::Lock ? platform::kErrNoLocks : 0;
   });
   std::vector<std::u16string> notices;
   f.core->SetNoticeHook([&](const std::u16string& n) { notices.push_back(n); });

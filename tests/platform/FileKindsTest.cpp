@@ -53,7 +53,7 @@ TEST_F(FileKindsTest, SizeLimitIsCheckedBeforeReading) {
     fs::resize_file(P("huge"), uint64_t{1} << 40);
 #endif
   }
-  const platform::ReadResult huge = platform::ReadWholeFile(U(P("huge")), 64u << 20);
+  const platform::TReadResult huge = platform::ReadWholeFile(U(P("huge")), 64u << 20);
   EXPECT_EQ(huge.error, platform::kErrorFileTooLarge);
   EXPECT_EQ(huge.bytes.capacity(), 0u);
 }

@@ -162,7 +162,7 @@ TEST(Exceptions, EveryErrorAFileStepCanMeetHasItsText) {
   for (const int error : errors) {
     const std::u16string text = platform::SysErrorMessage(error);
     EXPECT_FALSE(text.starts_with(u"システム エラー")) << error;
-    EXPECT_NE(platform::KindOfError(error), platform::ErrorKind::Other) << error;
+    EXPECT_NE(platform::OsErrorCause(error), platform::TOsErrorCause::Other) << error;
   }
 }
 

@@ -312,8 +312,8 @@ TEST_F(TempDir, StoreToFileFailureKeepsTheFormerFile) {
   auto key = Key(Modulus64(0x81), {0xB5, 0x0F});
   key->StoreToFile(Path("k"));
   {
-    const platform::TScopedFileFaultHook fault([](platform::FileStep s) {
-      return s == platform::FileStep::Write ? platform::kErrorDiskFull : 0;
+    const platform::TScopedFileFaultHook fault([](platform::TFileStep s) {
+      return s == platform::TFileStep::Write ? platform::kErrorDiskFull : 0;
     });
     auto other = Key(Modulus64(0x22), {0x03, 0x10});
     EXPECT_THROW(other->StoreToFile(Path("k")), EFCreateError);

@@ -283,8 +283,8 @@ TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
   Put("[s]\nk=old\n");
   auto ini = Open();
   {
-    const platform::TScopedFileFaultHook fault([](platform::FileStep step) {
-      return step == platform::FileStep::Rename ? platform::kErrorDiskFull : 0;
+    const platform::TScopedFileFaultHook fault([](platform::TFileStep step) {
+      return step == platform::TFileStep::Rename ? platform::kErrorDiskFull : 0;
     });
     EXPECT_THROW(ini->WriteString(u"s", u"k", u"new"), EFCreateError);
     EXPECT_EQ(Get(), "[s]\nk=old\n");

@@ -50,8 +50,8 @@ class IniTest : public ::testing::Test {
   // Counts the file rewrites from now on.
   void CountRewrites() {
     rewrites_ = 0;
-    counter_.emplace([this](platform::FileStep step) {
-      if (step == platform::FileStep::Open) ++rewrites_;
+    counter_.emplace([this](platform::TFileStep step) {
+      if (step == platform::TFileStep::Open) ++rewrites_;
       return 0;
     });
   }

@@ -157,7 +157,7 @@ void RefRandomPrime(Z& result, size_t L, uint32_t iterations) {
 class FixedDraws : public ::testing::Test {
  protected:
   void SetTime(int n) {
-    const platform::TimeOfDay t{n % 24, (n * 7) % 60, (n * 13) % 60, (n * 37) % 1000};
+    const platform::TTimeOfDay t{n % 24, (n * 7) % 60, (n * 13) % 60, (n * 37) % 1000};
     clock_.emplace([t] { return t; });
   }
 

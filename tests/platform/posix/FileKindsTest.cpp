@@ -71,7 +71,7 @@ TEST_F(PosixKindsTest, NonFilesAreRefusedByEveryReaderAndWriterWithoutWaiting) {
     EXPECT_EQ(platform::FileStatus(path).Kind, k.kind);
     EXPECT_EQ(platform::RefusalError(k.kind), k.refusal);
     // A FIFO without writer would block an ordinary open or read for ever.
-    const platform::ReadResult r = platform::ReadWholeFile(path);
+    const platform::TReadResult r = platform::ReadWholeFile(path);
     EXPECT_EQ(r.error, k.refusal);
     EXPECT_TRUE(r.bytes.empty());
     uint8_t buffer[16];
@@ -98,7 +98,7 @@ TEST_F(PosixKindsTest, LinksAreReadThroughAndTheirTargetIsReplacedBesideIt) {
   for (const char* link : {"relative", "chain"}) {
     SCOPED_TRACE(link);
     EXPECT_EQ(platform::FileStatus(U(P(link))).Kind, TFileKind::Regular);
-    const platform::ReadResult r = platform::ReadWholeFile(U(P(link)));
+    const platform::TReadResult r = platform::ReadWholeFile(U(P(link)));
     EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), Read(P("elsewhere/book")));
     std::u16string final;
     ASSERT_EQ(platform::FinalPath(U(P(link)), final), 0);
@@ -121,7 +121,7 @@ TEST_F(PosixKindsTest, LinksAreReadThroughAndTheirTargetIsReplacedBesideIt) {
 
 TEST_F(PosixKindsTest, FilesThatReportNoSizeAreReadWhole) {
   // Files under /proc report the size 0 but have content.
-  const platform::ReadResult proc = platform::ReadWholeFile(u"/proc/self/status");
+  const platform::TReadResult proc = platform::ReadWholeFile(u"/proc/self/status");
   EXPECT_EQ(proc.error, 0);
   EXPECT_NE(std::string(proc.bytes.begin(), proc.bytes.end()).find("Name:"), std::string::npos);
 }

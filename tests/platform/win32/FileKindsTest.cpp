@@ -51,7 +51,7 @@ TEST_F(FileKindsTest, DevicesAndNamedPipesAreRefusedWithoutOpeningThem) {
     const std::u16string path = platform::FromUtf8(c.path);
     const int refusal = platform::RefusalError(c.kind);
     EXPECT_EQ(platform::FileStatus(path).Kind, c.kind);
-    const platform::ReadResult r = platform::ReadWholeFile(path);
+    const platform::TReadResult r = platform::ReadWholeFile(path);
     EXPECT_EQ(r.error, refusal);
     EXPECT_TRUE(r.bytes.empty());
     uint8_t buffer[16];
