@@ -318,7 +318,7 @@ void TAccountCore::RemoveLeftovers(TWriteLocks& locks) {
     // program folder or from another one whose vault leads here) may be writing one of
     // these files right now. Without locks on its file system, only old ones go.
     const int err = locks.TryFolder(folder);
-    if (err != 0 && err != platform::kErrNoLocks) continue;  // a writer is at work: later
+    if (err != 0 && err != platform::kErrorNoLocks) continue;  // a writer is at work: later
     for (const std::u16string& path : find(folder, true, err != 0)) platform::RemoveFile(path);
   }
 }
@@ -512,7 +512,7 @@ void TAccountCore::ExportCsv(const std::u16string& fileName) try {
       if (platform::SameNameInFolder(at, place.at) ||
           (at.Exists && place.at.Exists && platform::SameFile(at.Entry, place.at.Entry))) {
         hit = &place.path;
-        return platform::kErrNotRegular;
+        return platform::kErrorNotRegular;
       }
     }
     return 0;

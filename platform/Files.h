@@ -73,7 +73,7 @@ struct TNameInFolder {
 
 // Where writing `path` lands: with `followLinks` the file a symbolic link at `path`
 // finally leads to (as ReplaceFile writes it), else the name itself. Returns 0, or the
-// system error of a folder that cannot be looked at (kErrIsFolder for a path that
+// system error of a folder that cannot be looked at (kErrorIsFolder for a path that
 // names no file: empty, ".", "..").
 int NameInFolderOf(std::u16string_view path, bool followLinks, TNameInFolder& at);
 
@@ -92,7 +92,7 @@ using TNameCheck = std::function<int(const TNameInFolder& at)>;
 // in it without following, `check` is asked, and the temporary file is made and
 // renamed onto the name in that same folder, so that what is checked is what is
 // written. A folder, FIFO, device or socket at the name is refused with its refusal
-// error; a path that names no file (empty, ".", "..") with kErrIsFolder.
+// error; a path that names no file (empty, ".", "..") with kErrorIsFolder.
 int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size,
                         const TNameCheck& check = {});
 

@@ -6,21 +6,21 @@ namespace platform {
 
 std::u16string SysErrorMessage(int os_error) {
   switch (os_error) {
-    case kErrIsFolder:
+    case kErrorIsFolder:
       return u"ファイルではなくフォルダーです。";
-    case kErrIsFifo:
+    case kErrorIsFifo:
       return u"通常のファイルではなく名前付きパイプ (FIFO) です。";
-    case kErrIsDevice:
+    case kErrorIsDevice:
       return u"通常のファイルではなくデバイスです。";
-    case kErrIsSocket:
+    case kErrorIsSocket:
       return u"通常のファイルではなくソケットです。";
-    case kErrNotRegular:
+    case kErrorNotRegular:
       return u"通常のファイルではありません。";
-    case kErrDanglingLink:
+    case kErrorDanglingLink:
       return u"シンボリック リンクのリンク先がありません。";
-    case kErrIsLink:
+    case kErrorIsLink:
       return u"ファイルではなくシンボリック リンクです。";
-    case kErrNoLocks:
+    case kErrorNoLocks:
       return u"このファイル システムはファイルのロックに対応していません。";
     default:
       break;

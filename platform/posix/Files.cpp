@@ -70,7 +70,7 @@ int OpenRegular(const std::string& native, uint64_t limit, struct stat& st, int&
     struct stat link {};
     if ((err == ENOENT || err == ELOOP) && ::lstat(native.c_str(), &link) == 0 &&
         S_ISLNK(link.st_mode)) {
-      err = kErrDanglingLink;
+      err = kErrorDanglingLink;
     }
     return -1;
   }
@@ -230,7 +230,7 @@ int NameInFolderOf(std::u16string_view path, bool followLinks, TNameInFolder& at
   }
   std::string folder, name;
   SplitPath(native, folder, name);
-  if (NamesNoFile(name)) return kErrIsFolder;
+  if (NamesNoFile(name)) return kErrorIsFolder;
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return errno;
   at = TNameInFolder{detail::IdentityOf(st), FromUtf8(name), false, {}};
@@ -249,7 +249,7 @@ int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size
                         const TNameCheck& check) {
   std::string folder, name;
   SplitPath(NativePath(path), folder, name);
-  if (NamesNoFile(name)) return kErrIsFolder;
+  if (NamesNoFile(name)) return kErrorIsFolder;
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return errno;
   auto done = [dir](int err) {
@@ -299,7 +299,7 @@ int ReplaceFile(std::u16string_view path, const void* bytes, size_t size, TFileI
   if (::lstat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return RefusalError(detail::KindOf(st.st_mode));
   } else if (target != NativePath(path)) {
-    return kErrDanglingLink;
+    return kErrorDanglingLink;
   }
   return detail::WriteViaTempFile(
       target, bytes, size, ".tmp",

@@ -67,7 +67,7 @@ HANDLE OpenRegular(const std::wstring& native, uint64_t limit, TFileIdentity& id
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
-    err = win32::NotFound(e) && IsLink(native) ? kErrDanglingLink : static_cast<int>(e);
+    err = win32::NotFound(e) && IsLink(native) ? kErrorDanglingLink : static_cast<int>(e);
     return file;
   }
   kind = win32::KindOf(file, identity);
@@ -273,7 +273,7 @@ int NameInFolderOf(std::u16string_view path, bool followLinks, TNameInFolder& at
     if (const int err = win32::FinalPathNative(win32::Wide(path), native); err != 0) return err;
   }
   const std::wstring name = native.substr(NameStart(native));
-  if (NamesNoFile(name)) return kErrIsFolder;
+  if (NamesNoFile(name)) return kErrorIsFolder;
   const THandle folder(win32::OpenToLookAt(FolderPart(native), true));
   if (!folder.Valid()) return LastError();
   at = TNameInFolder{};
@@ -298,7 +298,7 @@ int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size
   TFileKind kind = TFileKind::Missing;
   if (win32::DeviceNameKind(native, kind)) return RefusalError(kind);
   const std::wstring name = native.substr(NameStart(native));
-  if (NamesNoFile(name)) return kErrIsFolder;
+  if (NamesNoFile(name)) return kErrorIsFolder;
   // The folder stays open, shared for reading and writing but not for deleting, until
   // the file is in place: while it is open neither it nor a folder above it can be
   // renamed or removed, so the name looked at below is the name written.
@@ -309,7 +309,7 @@ int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size
   if (!folder.Valid()) return LastError();
   TNameInFolder at;
   at.Name = win32::FromWide(name);
-  if (win32::KindOf(folder.Get(), at.Folder) != TFileKind::Folder) return kErrNotRegular;
+  if (win32::KindOf(folder.Get(), at.Folder) != TFileKind::Folder) return kErrorNotRegular;
   bool isLink = false;
   if (const int err = LookAtEntry(native, at, kind, isLink); err != 0) return err;
   // A link at the name is replaced, never followed; anything else but a file stays.
@@ -340,10 +340,10 @@ int ReplaceFile(std::u16string_view path, const void* bytes, size_t size, TFileI
       TFileIdentity ignored;
       bool isLink = false;
       kind = win32::KindOf(present.Get(), ignored, &isLink);
-      if (isLink) return kErrDanglingLink;  // a link whose target is missing
+      if (isLink) return kErrorDanglingLink;  // a link whose target is missing
       if (kind != TFileKind::Regular) return RefusalError(kind);
     } else if (target != native) {
-      return kErrDanglingLink;
+      return kErrorDanglingLink;
     }
   }
   return detail::WriteViaTempFile(

@@ -613,7 +613,7 @@ TEST(WriterLock, TwoFoldersAreLockedInOneOrder) {
 TEST(WriterLock, WithoutLocksTheChangeCheckStillHolds) {
   Folder f;
   const platform::TScopedFileFaultHook noLocks([](platform::TFileStep s) {
-    return s == platform::TFileStep::Lock ? platform::kErrNoLocks : 0;
+    return s == platform::TFileStep::Lock ? platform::kErrorNoLocks : 0;
   });
   std::vector<std::u16string> notices;
   f.core->SetNoticeHook([&](const std::u16string& n) { notices.push_back(n); });

@@ -112,11 +112,11 @@ TEST_F(ReplaceFileTest, NoFollowWriteChecksTheNameItWrites) {
   // A folder at the name, and paths that name no file.
   fs::create_directory(dir_ / "sub");
   EXPECT_EQ(platform::ReplaceFileNoFollow(platform::PathText(dir_ / "sub"), "x", 1),
-            platform::kErrIsFolder);
+            platform::kErrorIsFolder);
   for (const char* name : {"", ".", ".."}) {
     SCOPED_TRACE(name);
     const std::u16string folderPath = platform::PathText(dir_) + u"/" + platform::FromUtf8(name);
-    EXPECT_EQ(platform::ReplaceFileNoFollow(folderPath, "x", 1), platform::kErrIsFolder);
+    EXPECT_EQ(platform::ReplaceFileNoFollow(folderPath, "x", 1), platform::kErrorIsFolder);
   }
   EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
   EXPECT_EQ(FilesInDir(), 2u);

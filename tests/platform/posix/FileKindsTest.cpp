@@ -54,11 +54,11 @@ class PosixKindsTest : public filekinds::FileKindsTest {
     fs::create_symlink("/dev/zero", P("device"));
     Socket(P("socket"));
     fs::create_symlink(P("nowhere"), P("dangling"));
-    return {{"folder", TFileKind::Folder, platform::kErrIsFolder},
-            {"fifo", TFileKind::Fifo, platform::kErrIsFifo},
-            {"device", TFileKind::Device, platform::kErrIsDevice},
-            {"socket", TFileKind::Socket, platform::kErrIsSocket},
-            {"dangling", TFileKind::DanglingLink, platform::kErrDanglingLink}};
+    return {{"folder", TFileKind::Folder, platform::kErrorIsFolder},
+            {"fifo", TFileKind::Fifo, platform::kErrorIsFifo},
+            {"device", TFileKind::Device, platform::kErrorIsDevice},
+            {"socket", TFileKind::Socket, platform::kErrorIsSocket},
+            {"dangling", TFileKind::DanglingLink, platform::kErrorDanglingLink}};
   }
 
   int sock_ = -1;
@@ -177,9 +177,9 @@ TEST_F(PosixKindsTest, LockDiesWithAForkedChildAndRefusesALink) {
   fs::create_directory(P("dir"));
   ::mkfifo(P("fifo").c_str(), 0600);
   platform::TFileLock c1, c2, c3;
-  EXPECT_EQ(c1.TryLock(U(P("link"))), platform::kErrIsLink);
-  EXPECT_EQ(c2.TryLock(U(P("dir"))), platform::kErrIsFolder);
-  EXPECT_EQ(c3.TryLock(U(P("fifo"))), platform::kErrIsFifo);
+  EXPECT_EQ(c1.TryLock(U(P("link"))), platform::kErrorIsLink);
+  EXPECT_EQ(c2.TryLock(U(P("dir"))), platform::kErrorIsFolder);
+  EXPECT_EQ(c3.TryLock(U(P("fifo"))), platform::kErrorIsFifo);
   EXPECT_FALSE(c1.Locked());
   EXPECT_TRUE(fs::is_symlink(P("link")));
 }

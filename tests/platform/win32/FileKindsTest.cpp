@@ -67,7 +67,7 @@ TEST_F(FileKindsTest, DevicesAndNamedPipesAreRefusedWithoutOpeningThem) {
   // A folder where the lock file belongs is named as one.
   std::filesystem::create_directory(P("lockdir"));
   platform::TFileLock folderLock;
-  EXPECT_EQ(folderLock.TryLock(U(P("lockdir"))), platform::kErrIsFolder);
+  EXPECT_EQ(folderLock.TryLock(U(P("lockdir"))), platform::kErrorIsFolder);
   std::filesystem::remove(P("lockdir"));
   // Names that only look like devices (or pipes) are files.
   for (const char* name : {"NULL", "COM10", "CONSOLE.txt", "x.NUL", "book.con"}) {
