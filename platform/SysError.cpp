@@ -4,8 +4,8 @@
 
 namespace platform {
 
-std::u16string SysErrorMessage(int os_error) {
-  switch (os_error) {
+std::u16string SysErrorMessage(int osError) {
+  switch (osError) {
     case kErrorIsFolder:
       return u"ファイルではなくフォルダーです。";
     case kErrorIsFifo:
@@ -25,7 +25,7 @@ std::u16string SysErrorMessage(int os_error) {
     default:
       break;
   }
-  switch (OsErrorCause(os_error)) {
+  switch (OsErrorCause(osError)) {
     case TOsErrorCause::FileNotFound:
       return u"指定されたファイルが見つかりません。";
     case TOsErrorCause::PathNotFound:
@@ -95,11 +95,11 @@ std::u16string SysErrorMessage(int os_error) {
     case TOsErrorCause::Other:
       break;
   }
-  return Format(u"システム エラー。コード: %d。", {IntToText(os_error)});
+  return Format(u"システム エラー。コード: %d。", {IntToText(osError)});
 }
 
-std::u16string InOutErrorText(int os_error) {
-  switch (OsErrorCause(os_error)) {
+std::u16string InOutErrorText(int osError) {
+  switch (OsErrorCause(osError)) {
     case TOsErrorCause::FileNotFound:
       return u"ファイルが見つかりません";
     case TOsErrorCause::AccessDenied:
@@ -107,7 +107,7 @@ std::u16string InOutErrorText(int os_error) {
     case TOsErrorCause::DiskFull:
       return u"ディスクがいっぱいです";
     default:
-      return Format(u"I/O エラー %d", {IntToText(os_error)});
+      return Format(u"I/O エラー %d", {IntToText(osError)});
   }
 }
 

@@ -26,11 +26,11 @@ inline constexpr int kErrorNoLocks = 0x20000008;
 
 // The reason as the system states it, e.g. for a missing file
 // "指定されたファイルが見つかりません。".
-std::u16string SysErrorMessage(int os_error);
+std::u16string SysErrorMessage(int osError);
 
 // The message of the runtime's input/output error: a cause of its own where one
 // exists ("ファイルへのアクセスが拒否されました"), else "I/O エラー %d".
-std::u16string InOutErrorText(int os_error);
+std::u16string InOutErrorText(int osError);
 
 // The system's numbers for the errors that the program raises itself or that tests
 // provoke (ENOENT, EACCES, ENOSPC, EEXIST, EIO, ESPIPE, EFBIG, EWOULDBLOCK, ELOOP on
@@ -85,6 +85,6 @@ enum class TOsErrorCause {
 };
 
 // Which of them an error number of this system stands for.
-TOsErrorCause OsErrorCause(int os_error);
+TOsErrorCause OsErrorCause(int osError);
 
 }  // namespace platform

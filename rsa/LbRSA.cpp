@@ -117,10 +117,10 @@ bool TLbRSAKey::DecodeKey(const uint8_t* Buf, int Count) {
 void MakeKeyPair(std::unique_ptr<TLbRSAKey>& PrivateKey, std::unique_ptr<TLbRSAKey>& PublicKey,
                  TLbAsymKeySize KeySize, uint8_t PrimeTestIterations,
                  const TLbRSACallback& Callback) {
-  auto new_private = std::make_unique<TLbRSAKey>(KeySize);
-  auto new_public = std::make_unique<TLbRSAKey>(KeySize);
-  PrivateKey = std::move(new_private);
-  PublicKey = std::move(new_public);
+  auto newPrivate = std::make_unique<TLbRSAKey>(KeySize);
+  auto newPublic = std::make_unique<TLbRSAKey>(KeySize);
+  PrivateKey = std::move(newPrivate);
+  PublicKey = std::move(newPublic);
 
   // Working numbers; each zero-fills its buffer when released, also on an exception.
   const int k = KeyBytes(KeySize);
@@ -323,21 +323,21 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
     DecryptBlocks(InSize / static_cast<uint64_t>(cipher), Read, Write, Key, Partner);
     return;
   }
-  const size_t in_len = static_cast<size_t>(plain);
-  const uint64_t blocks = InSize == 0 ? 1 : (InSize + in_len - 1) / in_len;
+  const size_t inLen = static_cast<size_t>(plain);
+  const uint64_t blocks = InSize == 0 ? 1 : (InSize + inLen - 1) / inLen;
 
   platform::TWipedBuffer in = NewBlock();
   platform::TWipedBuffer out = NewBlock();
   for (uint64_t i = 0; i + 1 < blocks; ++i) {
-    if (Read(in.data(), in_len) != in_len) throw EInOutError(platform::kErrorIo);
+    if (Read(in.data(), inLen) != inLen) throw EInOutError(platform::kErrorIo);
     std::fill(out.begin(), out.end(), 0);
     EncryptOneBlock(Key, in.data(), out.data(), plain);
     Write(out.data(), static_cast<size_t>(cipher));
   }
   std::fill(in.begin(), in.end(), 0);
   std::fill(out.begin(), out.end(), 0);
-  const size_t r = Read(in.data(), in_len);
-  TOVEK_CHECK(r <= in_len);
+  const size_t r = Read(in.data(), inLen);
+  TOVEK_CHECK(r <= inLen);
   const int written = EncryptOneBlock(Key, in.data(), out.data(), static_cast<int>(r));
   Write(out.data(), static_cast<size_t>(written));
 }

@@ -12,9 +12,9 @@ namespace settings {
 namespace {
 
 // The full path of a settings file name under a base-folder rule.
-std::u16string ResolvePath(TBaseDir base_dir, const std::u16string& name) {
+std::u16string ResolvePath(TBaseDir baseDir, const std::u16string& name) {
   if (platform::HasFolderPart(name)) return name;
-  switch (base_dir) {
+  switch (baseDir) {
     case bdWindows:
       return platform::WithPathDelimiter(platform::SystemConfigFolder()) + name;
     case bdApplication:

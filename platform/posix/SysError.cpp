@@ -14,8 +14,8 @@ const int kErrorFileTooLarge = EFBIG;
 const int kErrorLocked = EWOULDBLOCK;
 const int kErrorTooManyLinks = ELOOP;
 
-TOsErrorCause OsErrorCause(int os_error) {
-  switch (os_error) {
+TOsErrorCause OsErrorCause(int osError) {
+  switch (osError) {
     case ENOENT:
       return TOsErrorCause::FileNotFound;
     case EACCES:

@@ -14,9 +14,9 @@ const int kErrorFileTooLarge = ERROR_FILE_TOO_LARGE;
 const int kErrorLocked = ERROR_LOCK_VIOLATION;
 const int kErrorTooManyLinks = ERROR_CANT_RESOLVE_FILENAME;
 
-TOsErrorCause OsErrorCause(int os_error) {
+TOsErrorCause OsErrorCause(int osError) {
   // Less common codes by number, with their names.
-  switch (static_cast<DWORD>(os_error)) {
+  switch (static_cast<DWORD>(osError)) {
     case ERROR_FILE_NOT_FOUND:
       return TOsErrorCause::FileNotFound;
     case ERROR_PATH_NOT_FOUND:
