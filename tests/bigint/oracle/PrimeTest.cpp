@@ -302,7 +302,7 @@ TEST(IsComposite, EveryLimbCountOnBothKernelSets) {
   gmp_randseed_ui(state, 17);
   Z n, p, q;
   for (bool adx : {true, false}) {
-    const lbint::TScopedAdxKernels kernels(adx);
+    const bigint::TScopedAdxKernels kernels(adx);
     for (unsigned long limbs = 1; limbs <= 17; ++limbs) {
       mpz_urandomb(n.v, state, 64 * limbs - 1);
       mpz_nextprime(n.v, n.v);
