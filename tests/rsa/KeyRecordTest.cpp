@@ -144,7 +144,8 @@ TEST(KeyRecord, TagsAreReadByTheirLowFiveBits) {
 }
 
 TEST(KeyRecord, LengthForms) {
-  // The sequence length is not used; long forms with n = 0 to 4 are read as described.
+  // The sequence length is not used; long forms with n = 0 to 4 length bytes are read,
+  // and so is the high tag number form.
   const Bytes mod{0x05, 0x07};
   const Bytes exp{0x03};
   struct Case {
