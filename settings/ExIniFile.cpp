@@ -50,13 +50,17 @@ TExIniFile::TExIniFile() : FIniFile(std::make_unique<TMemIniFile>()) {
 
 TExIniFile::~TExIniFile() = default;
 
-void TExIniFile::Loaded() {
-  if (!FFileName.empty()) return;
+std::u16string ExecutableIniName() {
   const std::u16string exe = platform::ExecutablePath();
   std::u16string name = exe.substr(platform::FileNameStart(exe));
   const size_t dot = name.find_last_of(u'.');
   if (dot != std::u16string::npos) name.erase(dot);
-  SetFileName(name + u".ini");
+  return name + u".ini";
+}
+
+void TExIniFile::Loaded() {
+  if (!FFileName.empty()) return;
+  SetFileName(ExecutableIniName());
 }
 
 void TExIniFile::SetBaseDir(TBaseDir value) {
