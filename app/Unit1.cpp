@@ -9,12 +9,12 @@
 
 #include <optional>
 
-#include "app/PasswordGenerator.h"
 #include "app/QtLinks.h"
 #include "app/Toolkit.h"
 #include "app/UrlPolicy.h"
 #include "app/WindowSettings.h"
 #include "core/CsvImport.h"
+#include "core/PasswordGenerator.h"
 
 QString QStringFromU16(const std::u16string& s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
