@@ -263,7 +263,8 @@ void TAccountCore::RemoveLeftovers(TWriteLocks& locks) {
   for (const std::u16string& path : {VaultPath(), finalOf(VaultPath())}) {
     patterns.push_back({path, u".tmp", false});
   }
-  for (const std::u16string& name : {std::u16string(kSettingsFileName), ExecutableIniName()}) {
+  for (const std::u16string& name :
+       {std::u16string(kSettingsFileName), settings::ExecutableIniName()}) {
     patterns.push_back({Fapath + name, u".tmp", true});
     patterns.push_back({finalOf(Fapath + name), u".tmp", true});
   }
@@ -470,7 +471,7 @@ std::vector<std::u16string> TAccountCore::OwnFiles() const {
           LockPath(),
           VaultLockPath(),
           Fapath + kSettingsFileName,
-          Fapath + ExecutableIniName()};
+          Fapath + settings::ExecutableIniName()};
 }
 
 void TAccountCore::ExportCsv(const std::u16string& fileName) try {
