@@ -1,12 +1,6 @@
 // The book's files as files: paths that are no regular file, symbolic links, size
 // limits, a file named in every error, and export targets that are the program's own.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-#endif
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +10,7 @@
 
 #include "CoreTestSupport.h"
 #include "core/Csv.h"
+#include "core/NonFiles.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -37,45 +32,6 @@ using FaultHook = platform::TScopedFileFaultHook;
 bool Has(const std::u16string& text, const std::u16string& part) {
   return text.find(part) != std::u16string::npos;
 }
-
-// Makes a path of the given kind at `p` (a socket stays bound while `fd` is open).
-// Windows has only folders of these in a folder of its own (FIFOs, sockets and device
-// files are not made there; Wine makes no symbolic links).
-void MakeNonFile(const std::string& kind, const fs::path& p, [[maybe_unused]] int& fd) {
-  if (kind == "folder") {
-    fs::create_directory(p);
-#ifndef _WIN32
-  } else if (kind == "fifo") {
-    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
-  } else if (kind == "device") {
-    fs::create_symlink("/dev/zero", p);
-  } else if (kind == "socket") {
-    fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  } else {
-    fs::create_symlink(p.parent_path() / "unmounted" / "TOVEK.dic", p);
-#endif
-  }
-}
-
-void CloseNonFile([[maybe_unused]] int fd) {
-#ifndef _WIN32
-  if (fd >= 0) ::close(fd);
-#endif
-}
-
-const std::vector<std::pair<std::string, std::u16string>> kNonFiles = {
-    {"folder", u"ファイルではなくフォルダーです。"},
-#ifndef _WIN32
-    {"fifo", u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
-    {"device", u"通常のファイルではなくデバイスです。"},
-    {"socket", u"通常のファイルではなくソケットです。"},
-    {"dangling link", u"シンボリック リンクのリンク先がありません。"},
-#endif
-};
 
 // A vault that is no regular file is an error naming it, never an empty book; the book
 // cannot be saved over it, not even after an import.
