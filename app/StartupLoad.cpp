@@ -42,4 +42,4 @@ std::future<TStartupLoad> StartLoading() {
 }
 
 toolkit::seams::TStartupCoreSeam::TStartupCoreSeam(TStartupCoreFunc make)
-    : TSeamGuard(CoreFactory(), std::move(make)) {}
+    : TToolkitSeamGuard(CoreFactory(), std::move(make)) {}

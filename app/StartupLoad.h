@@ -20,6 +20,6 @@ struct TStartupLoad {
 // making the book, ends up in the result; the future itself never holds an exception.
 // Start it only once the toolkit's application object exists and the locale is set:
 // the worker converts text and formats numbers, which must not race with setlocale.
-// Nothing else of the program may use the code page converters until the result has
-// been taken.
+// The code page converters are per thread, so the window may convert text of its own
+// while the worker runs.
 std::future<TStartupLoad> StartLoading();

@@ -25,16 +25,16 @@ namespace toolkit::seams {
 
 // Saves a seam's function, sets another and restores the saved one at the end.
 template <class F>
-class TSeamGuard {
+class TToolkitSeamGuard {
  public:
-  TSeamGuard(const TSeamGuard&) = delete;
-  TSeamGuard& operator=(const TSeamGuard&) = delete;
+  TToolkitSeamGuard(const TToolkitSeamGuard&) = delete;
+  TToolkitSeamGuard& operator=(const TToolkitSeamGuard&) = delete;
 
  protected:
-  TSeamGuard(F& seam, F replacement) : FSeam(seam), FSaved(std::move(seam)) {
+  TToolkitSeamGuard(F& seam, F replacement) : FSeam(seam), FSaved(std::move(seam)) {
     FSeam = std::move(replacement);
   }
-  ~TSeamGuard() { FSeam = std::move(FSaved); }
+  ~TToolkitSeamGuard() { FSeam = std::move(FSaved); }
 
  private:
   F& FSeam;
@@ -52,44 +52,44 @@ using TStartupCoreFunc = std::function<std::unique_ptr<TAccountCore>()>;
 
 // The default error handler's message box (also the one for a missing style): the
 // message goes to the function instead.
-class TErrorBoxSeam : TSeamGuard<TErrorFunc> {
+class TErrorBoxSeam : TToolkitSeamGuard<TErrorFunc> {
  public:
   explicit TErrorBoxSeam(TErrorFunc handler);
 };
 
 // The standard open and save dialogs (ExecuteFileDialog).
-class TFileDialogSeam : TSeamGuard<TFileDialogFunc> {
+class TFileDialogSeam : TToolkitSeamGuard<TFileDialogFunc> {
  public:
   explicit TFileDialogSeam(TFileDialogFunc dialog);
 };
 
 // The desktop's URL handler (OpenUrl).
-class TOpenUrlSeam : TSeamGuard<TOpenUrlFunc> {
+class TOpenUrlSeam : TToolkitSeamGuard<TOpenUrlFunc> {
  public:
   explicit TOpenUrlSeam(TOpenUrlFunc open);
 };
 
 // The yes/no question (Confirm).
-class TConfirmSeam : TSeamGuard<TConfirmFunc> {
+class TConfirmSeam : TToolkitSeamGuard<TConfirmFunc> {
  public:
   explicit TConfirmSeam(TConfirmFunc confirm);
 };
 
 // The question at close about unsaved changes (AskSaveOnClose).
-class TAskCloseSeam : TSeamGuard<TAskCloseFunc> {
+class TAskCloseSeam : TToolkitSeamGuard<TAskCloseFunc> {
  public:
   explicit TAskCloseSeam(TAskCloseFunc ask);
 };
 
 // The question about a vault file another program changed (AskVaultChanged).
-class TAskChangedSeam : TSeamGuard<TAskChangedFunc> {
+class TAskChangedSeam : TToolkitSeamGuard<TAskChangedFunc> {
  public:
   explicit TAskChangedSeam(TAskChangedFunc ask);
 };
 
 // How the start-up worker (StartLoading) makes the book; by default for the program
 // folder.
-class TStartupCoreSeam : TSeamGuard<TStartupCoreFunc> {
+class TStartupCoreSeam : TToolkitSeamGuard<TStartupCoreFunc> {
  public:
   explicit TStartupCoreSeam(TStartupCoreFunc make);
 };

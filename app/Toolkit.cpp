@@ -219,17 +219,17 @@ TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text) {
 
 // The test seams' guards (TestSeams.h).
 seams::TErrorBoxSeam::TErrorBoxSeam(TErrorFunc handler)
-    : TSeamGuard(ErrorHandler(), std::move(handler)) {}
+    : TToolkitSeamGuard(ErrorHandler(), std::move(handler)) {}
 seams::TFileDialogSeam::TFileDialogSeam(TFileDialogFunc dialog)
-    : TSeamGuard(Seams().FileDialog, std::move(dialog)) {}
+    : TToolkitSeamGuard(Seams().FileDialog, std::move(dialog)) {}
 seams::TOpenUrlSeam::TOpenUrlSeam(TOpenUrlFunc open)
-    : TSeamGuard(Seams().OpenUrl, std::move(open)) {}
+    : TToolkitSeamGuard(Seams().OpenUrl, std::move(open)) {}
 seams::TConfirmSeam::TConfirmSeam(TConfirmFunc confirm)
-    : TSeamGuard(Seams().Confirm, std::move(confirm)) {}
+    : TToolkitSeamGuard(Seams().Confirm, std::move(confirm)) {}
 seams::TAskCloseSeam::TAskCloseSeam(TAskCloseFunc ask)
-    : TSeamGuard(Seams().AskClose, std::move(ask)) {}
+    : TToolkitSeamGuard(Seams().AskClose, std::move(ask)) {}
 seams::TAskChangedSeam::TAskChangedSeam(TAskChangedFunc ask)
-    : TSeamGuard(Seams().AskChanged, std::move(ask)) {}
+    : TToolkitSeamGuard(Seams().AskChanged, std::move(ask)) {}
 
 TLockWaitProgress::TLockWaitProgress(QWidget* owner) : FOwner(owner) {}
 

@@ -9,12 +9,12 @@
 
 #include <optional>
 
-#include "app/PasswordGenerator.h"
 #include "app/QtLinks.h"
 #include "app/Toolkit.h"
 #include "app/UrlPolicy.h"
 #include "app/WindowSettings.h"
 #include "core/CsvImport.h"
+#include "core/PasswordGenerator.h"
 
 QString QStringFromU16(const std::u16string& s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
@@ -55,8 +55,9 @@ TForm1::TForm1(std::future<TStartupLoad> early, QWidget* parent) : TForm1Frame(p
 void TForm1::Create(std::future<TStartupLoad> early) {
   ConnectHandlers();
   FWindowLink = std::make_unique<TQtWindowLink>(*this, [this] { return NormalGeometry(); });
-  // A load begun early must be over before the settings file is read: both convert
-  // text through the same code page converters.
+  // A load begun early is taken before the settings file is read, so that the window
+  // meets errors in start-up order: key files, its settings, then the book. (Each thread
+  // converts text with code page converters of its own: the order is the only reason.)
   std::optional<TStartupLoad> load;
   if (early.valid()) RunCommand([&] { load = early.get(); });
   RunCommand([&] { OpenWindowSettingsFile(ExIniFile1); });

@@ -11,41 +11,41 @@
 #include "platform/Hex.h"
 #include "platform/Wipe.h"
 
-using lbint::limb;
-using lbint::Nat;
+using bigint::limb;
+using bigint::TNat;
 
 namespace {
 
 // Copies of key bytes are wiped when dropped.
 using Bytes = platform::TWipedBuffer;
 
-Nat FromByte(uint8_t b) {
-  return b ? Nat(1, b) : Nat();
+TNat FromByte(uint8_t b) {
+  return b ? TNat(1, b) : TNat();
 }
 
 // a + b for signed magnitudes (sign true = non-negative).
-Nat AddSigned(bool as, const Nat& a, bool bs, const Nat& b, bool* sign) {
+TNat AddSigned(bool as, const TNat& a, bool bs, const TNat& b, bool* sign) {
   if (as == bs) {
-    Nat r = lbint::Add(a, b);
+    TNat r = bigint::Add(a, b);
     *sign = as || r.empty();  // a zero sum is non-negative
     return r;
   }
-  int c = lbint::Cmp(a, b);
+  int c = bigint::Cmp(a, b);
   if (c == 0) {
     *sign = true;
-    return Nat();
+    return TNat();
   }
   if (c > 0) {
     *sign = as;
-    return lbint::Sub(a, b);
+    return bigint::Sub(a, b);
   }
   *sign = bs;
-  return lbint::Sub(b, a);
+  return bigint::Sub(b, a);
 }
 
 }  // namespace
 
-using A = LbBigIntAccess;
+using A = TLbBigIntAccess;
 
 // ---- Construction and state ---------------------------------------------------------
 
@@ -269,32 +269,32 @@ bool TLbBigInt::IsEven() {
 
 int8_t TLbBigInt::Compare(const TLbBigInt& I2) {
   A::Check(*this);
-  Nat b = A::Operand(I2);
+  TNat b = A::Operand(I2);
   if (!FI.bSign) return -1;
-  return int8_t(lbint::Cmp(A::Value(*this), b));
+  return int8_t(bigint::Cmp(A::Value(*this), b));
 }
 
 int8_t TLbBigInt::Abs(const TLbBigInt& I2) {
   A::Check(*this);
-  Nat b = A::Operand(I2);
-  return int8_t(lbint::Cmp(A::Value(*this), b));
+  TNat b = A::Operand(I2);
+  return int8_t(bigint::Cmp(A::Value(*this), b));
 }
 
 // ---- Arithmetic ---------------------------------------------------------------------
 
 void TLbBigInt::Add(const TLbBigInt& I2) {
   A::Check(*this);
-  Nat b = A::Operand(I2);
+  TNat b = A::Operand(I2);
   bool sign;
-  Nat r = AddSigned(FI.bSign, A::Value(*this), true, b, &sign);
+  TNat r = AddSigned(FI.bSign, A::Value(*this), true, b, &sign);
   A::Take(*this, r, sign);
 }
 
 void TLbBigInt::Subtract(const TLbBigInt& I2) {
   A::Check(*this);
-  Nat b = A::Operand(I2);
+  TNat b = A::Operand(I2);
   bool sign;
-  Nat r = AddSigned(FI.bSign, A::Value(*this), false, b, &sign);
+  TNat r = AddSigned(FI.bSign, A::Value(*this), false, b, &sign);
   A::Take(*this, r, sign);
 }
 
@@ -309,44 +309,44 @@ void TLbBigInt::Multiply(const TLbBigInt& I2) {
   }
   // Both operands are read in place; the product goes to working limbs first, as
   // the operand may be the number itself.
-  lbint::ScratchLimbs r(an + bn);
-  lbint::MulInto(r.data(), a, an, b, bn);
+  bigint::TScratchLimbs r(an + bn);
+  bigint::MulInto(r.data(), a, an, b, bn);
   A::TakeLimbs(*this, r.data(), an + bn, FI.bSign);
 }
 
 void TLbBigInt::AddByte(uint8_t b) {
   A::Check(*this);
   bool sign;
-  Nat r = AddSigned(FI.bSign, A::Value(*this), true, FromByte(b), &sign);
+  TNat r = AddSigned(FI.bSign, A::Value(*this), true, FromByte(b), &sign);
   A::Take(*this, r, sign);
 }
 
 void TLbBigInt::SubtractByte(uint8_t b) {
   A::Check(*this);
   bool sign;
-  Nat r = AddSigned(FI.bSign, A::Value(*this), false, FromByte(b), &sign);
+  TNat r = AddSigned(FI.bSign, A::Value(*this), false, FromByte(b), &sign);
   A::Take(*this, r, sign);
 }
 
 void TLbBigInt::MultiplyByte(uint8_t b) {
   A::Check(*this);
-  Nat r = lbint::Mul(A::Value(*this), FromByte(b));
+  TNat r = bigint::Mul(A::Value(*this), FromByte(b));
   A::Take(*this, r, r.empty() || FI.bSign);
 }
 
 void TLbBigInt::Shl_(int32_t _shl) {
   A::Check(*this);
   if (_shl < 1) return;
-  Nat a = A::Value(*this);
-  Nat r = lbint::Shl(a.data(), a.size(), uint64_t(_shl));
+  TNat a = A::Value(*this);
+  TNat r = bigint::Shl(a.data(), a.size(), uint64_t(_shl));
   A::Take(*this, r, r.empty() || FI.bSign);
 }
 
 void TLbBigInt::Shr_(int32_t _shr) {
   A::Check(*this);
   if (_shr < 1) return;
-  Nat a = A::Value(*this);
-  Nat r = lbint::Shr(a.data(), a.size(), uint64_t(_shr));
+  TNat a = A::Value(*this);
+  TNat r = bigint::Shr(a.data(), a.size(), uint64_t(_shr));
   A::Take(*this, r, r.empty() || FI.bSign);
 }
 
@@ -355,9 +355,9 @@ namespace {
 template <class Op>
 void Bitwise(TLbBigInt& x, const TLbBigInt& I2, Op op) {
   A::Check(x);
-  Nat b = A::Operand(I2);
+  TNat b = A::Operand(I2);
   int32_t n =
-      std::max(x.Size(), int32_t(std::max<size_t>(lbint::ByteLength(b.data(), b.size()), 1)));
+      std::max(x.Size(), int32_t(std::max<size_t>(bigint::ByteLength(b.data(), b.size()), 1)));
   Bytes r{size_t(n)};
   const uint8_t* bb = reinterpret_cast<const uint8_t*>(b.data());
   size_t bl = b.size() * 8;

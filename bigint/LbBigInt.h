@@ -169,7 +169,7 @@ class TLbBigInt {
 
  private:
   // Internal operations (the arithmetic kernels) reach the record through this.
-  friend struct LbBigIntAccess;
+  friend struct TLbBigIntAccess;
 
   // Zero-fills and releases the buffer, then gives the number a zero-filled buffer
   // of capacity exactly ALen bytes (no buffer for ALen < 1); no value, non-negative.

@@ -14,7 +14,7 @@
 #include "bigint/LbBigInt.h"
 #include "bigint/LbLimbs.h"
 
-struct LbBigIntAccess {
+struct TLbBigIntAccess {
   static LbInteger& Rec(TLbBigInt& x) { return x.FI; }
   // Bytes allocated for a capacity of len bytes: whole limbs, at least one.
   static size_t AllocatedBytes(int32_t len);
@@ -26,17 +26,17 @@ struct LbBigIntAccess {
   // "Buffer not assigned" / "No Number", then trim.
   static void Check(TLbBigInt& x);
   // The magnitude's used bytes as a natural number.
-  static lbint::Nat Value(const TLbBigInt& x);
+  static bigint::TNat Value(const TLbBigInt& x);
   // A checked copy of an operand's magnitude ("No Number" when it holds no value).
-  static lbint::Nat Operand(const TLbBigInt& x);
+  static bigint::TNat Operand(const TLbBigInt& x);
   // The magnitude read in place as limbs, without top zero limbs: *n limbs at the
   // result, 0 for zero or no value. OperandLimbs fails with "No Number" for an
   // operand without value, as Operand does. Valid until the number is next changed.
-  static const lbint::limb* Limbs(const TLbBigInt& x, size_t* n);
-  static const lbint::limb* OperandLimbs(const TLbBigInt& x, size_t* n);
+  static const bigint::limb* Limbs(const TLbBigInt& x, size_t* n);
+  static const bigint::limb* OperandLimbs(const TLbBigInt& x, size_t* n);
   // Replaces the value by a computed result: trimmed v, or exactly len bytes at p.
-  static void Take(TLbBigInt& x, const lbint::Nat& v, bool sign);
+  static void Take(TLbBigInt& x, const bigint::TNat& v, bool sign);
   static void TakeBytes(TLbBigInt& x, const uint8_t* p, int32_t len, bool sign);
   // The same for n limbs at v, trimmed (zero is one byte); v must not be x's buffer.
-  static void TakeLimbs(TLbBigInt& x, const lbint::limb* v, size_t n, bool sign);
+  static void TakeLimbs(TLbBigInt& x, const bigint::limb* v, size_t n, bool sign);
 };

@@ -3,26 +3,26 @@
 #include "bigint/LbBigIntAccess.h"
 #include "platform/Exception.h"
 
-using lbint::Nat;
-using A = LbBigIntAccess;
+using bigint::TNat;
+using A = TLbBigIntAccess;
 
 namespace {
 
 // Quotient and remainder of magnitudes: 0 / anything is 0 rem 0, n / 1 is n rem 0,
 // n / 0 fails with "Division by zero".
-void DivideMagnitudes(const Nat& n, const Nat& d, Nat* q, Nat* r) {
+void DivideMagnitudes(const TNat& n, const TNat& d, TNat* q, TNat* r) {
   if (n.empty()) {
     if (q) q->clear();
     if (r) r->clear();
     return;
   }
-  if (lbint::IsOne(d)) {
+  if (bigint::IsOne(d)) {
     if (q) *q = n;
     if (r) r->clear();
     return;
   }
   if (d.empty()) throw Exception(TErrorKind::Argument, "Division by zero");
-  lbint::DivMod(n.data(), n.size(), d.data(), d.size(), q, r);
+  bigint::DivMod(n.data(), n.size(), d.data(), d.size(), q, r);
 }
 
 // The quotient (wantQuotient) or the remainder of the magnitudes of x and I2, both
@@ -32,8 +32,8 @@ void DivideMagnitudes(const Nat& n, const Nat& d, Nat* q, Nat* r) {
 void DivideInPlace(TLbBigInt& x, const TLbBigInt& I2, bool wantQuotient) {
   A::Check(x);
   size_t nn, dn;
-  const lbint::limb* d = A::OperandLimbs(I2, &dn);
-  const lbint::limb* n = A::Limbs(x, &nn);
+  const bigint::limb* d = A::OperandLimbs(I2, &dn);
+  const bigint::limb* n = A::Limbs(x, &nn);
   const bool one = dn == 1 && d[0] == 1;
   if (nn == 0 || (one && !wantQuotient)) {
     A::TakeLimbs(x, nullptr, 0, true);
@@ -41,7 +41,7 @@ void DivideInPlace(TLbBigInt& x, const TLbBigInt& I2, bool wantQuotient) {
   }
   if (one) return;  // n / 1 is n: the checked value stays as it is
   if (dn == 0) throw Exception(TErrorKind::Argument, "Division by zero");
-  if (lbint::Cmp(n, nn, d, dn) < 0) {
+  if (bigint::Cmp(n, nn, d, dn) < 0) {
     if (wantQuotient) {
       A::TakeLimbs(x, nullptr, 0, true);
     } else {
@@ -51,12 +51,12 @@ void DivideInPlace(TLbBigInt& x, const TLbBigInt& I2, bool wantQuotient) {
   }
   // The results go to working limbs first, as the operand may be the number itself.
   const size_t qn = nn - dn + 1;
-  lbint::ScratchLimbs work(qn + dn + lbint::DivScratchSize(nn, dn));
-  lbint::limb* q = work.data();
-  lbint::limb* r = q + qn;
-  lbint::DivModInto(n, nn, d, dn, wantQuotient ? q : nullptr, wantQuotient ? nullptr : r, r + dn);
+  bigint::TScratchLimbs work(qn + dn + bigint::DivScratchSize(nn, dn));
+  bigint::limb* q = work.data();
+  bigint::limb* r = q + qn;
+  bigint::DivModInto(n, nn, d, dn, wantQuotient ? q : nullptr, wantQuotient ? nullptr : r, r + dn);
   if (wantQuotient) {
-    A::TakeLimbs(x, q, qn, lbint::NormLen(q, qn) == 0 || x.Int().bSign);
+    A::TakeLimbs(x, q, qn, bigint::NormLen(q, qn) == 0 || x.Int().bSign);
   } else {
     A::TakeLimbs(x, r, dn, true);
   }
@@ -74,14 +74,14 @@ void TLbBigInt::Modulus(const TLbBigInt& I2) {
 
 void TLbBigInt::DivideByte(uint8_t b) {
   A::Check(*this);
-  Nat q;
-  DivideMagnitudes(A::Value(*this), b ? Nat(1, b) : Nat(), &q, nullptr);
+  TNat q;
+  DivideMagnitudes(A::Value(*this), b ? TNat(1, b) : TNat(), &q, nullptr);
   A::Take(*this, q, q.empty() || Int().bSign);
 }
 
 void TLbBigInt::ModByte(uint8_t b) {
   A::Check(*this);
-  Nat r;
-  DivideMagnitudes(A::Value(*this), b ? Nat(1, b) : Nat(), nullptr, &r);
+  TNat r;
+  DivideMagnitudes(A::Value(*this), b ? TNat(1, b) : TNat(), nullptr, &r);
   A::Take(*this, r, true);
 }

@@ -8,9 +8,9 @@
 
 #include "platform/Exception.h"
 
-namespace lbint {
+namespace bigint {
 
-void Norm(Nat& a) {
+void Norm(TNat& a) {
   a.resize(NormLen(a.data(), a.size()));
 }
 
@@ -24,12 +24,12 @@ int Cmp(const limb* a, size_t an, const limb* b, size_t bn) {
   return 0;
 }
 
-Nat Add(const limb* a, size_t an, const limb* b, size_t bn) {
+TNat Add(const limb* a, size_t an, const limb* b, size_t bn) {
   if (an < bn) {
     std::swap(a, b);
     std::swap(an, bn);
   }
-  Nat r(an + 1);
+  TNat r(an + 1);
   limb c = bn ? AddN(r.data(), a, b, bn) : 0;
   for (size_t i = bn; i < an; ++i) {
     limb s = a[i] + c;
@@ -41,10 +41,10 @@ Nat Add(const limb* a, size_t an, const limb* b, size_t bn) {
   return r;
 }
 
-Nat Sub(const limb* a, size_t an, const limb* b, size_t bn) {
+TNat Sub(const limb* a, size_t an, const limb* b, size_t bn) {
   bn = NormLen(b, bn);
   if (bn > an) throw Exception(TErrorKind::Argument, "Subtraction error");
-  Nat r(an);
+  TNat r(an);
   limb borrow = bn ? SubN(r.data(), a, b, bn) : 0;
   for (size_t i = bn; i < an; ++i) {
     limb ai = a[i];
@@ -63,7 +63,7 @@ void MulInto(limb* r, const limb* a, size_t an, const limb* b, size_t bn) {
   }
 #if defined(TOVEK_BIGINT_ADX)
   if (an == bn && AdxUsable()) {
-    if (ProductFn product = AdxProduct(an)) {
+    if (TProductFn product = AdxProduct(an)) {
       product(r, a, b);
       return;
     }
@@ -76,22 +76,22 @@ void MulInto(limb* r, const limb* a, size_t an, const limb* b, size_t bn) {
   }
 }
 
-Nat Mul(const limb* a, size_t an, const limb* b, size_t bn) {
+TNat Mul(const limb* a, size_t an, const limb* b, size_t bn) {
   an = NormLen(a, an);
   bn = NormLen(b, bn);
-  if (an == 0 || bn == 0) return Nat();
-  Nat r(an + bn);
+  if (an == 0 || bn == 0) return TNat();
+  TNat r(an + bn);
   MulInto(r.data(), a, an, b, bn);
   Norm(r);
   return r;
 }
 
-Nat Shl(const limb* a, size_t an, uint64_t bits) {
+TNat Shl(const limb* a, size_t an, uint64_t bits) {
   an = NormLen(a, an);
-  if (an == 0) return Nat();
+  if (an == 0) return TNat();
   size_t s = bits / 64;
   unsigned rb = bits % 64;
-  Nat r(an + s + 1);
+  TNat r(an + s + 1);
   if (rb == 0) {
     std::copy(a, a + an, r.begin() + s);
   } else {
@@ -106,12 +106,12 @@ Nat Shl(const limb* a, size_t an, uint64_t bits) {
   return r;
 }
 
-Nat Shr(const limb* a, size_t an, uint64_t bits) {
+TNat Shr(const limb* a, size_t an, uint64_t bits) {
   an = NormLen(a, an);
   size_t s = bits / 64;
   unsigned rb = bits % 64;
-  if (s >= an) return Nat();
-  Nat r(an - s);
+  if (s >= an) return TNat();
+  TNat r(an - s);
   for (size_t i = 0; i < an - s; ++i) {
     limb lo = a[i + s] >> rb;
     limb hi = (rb != 0 && i + s + 1 < an) ? a[i + s + 1] << (64 - rb) : 0;
@@ -121,4 +121,4 @@ Nat Shr(const limb* a, size_t an, uint64_t bits) {
   return r;
 }
 
-}  // namespace lbint
+}  // namespace bigint

@@ -13,59 +13,59 @@
 #include "bigint/LbWords.h"
 #include "platform/Wipe.h"
 
-namespace lbint {
+namespace bigint {
 
 // A natural number, trimmed: no top zero limbs; zero is the empty vector.
 // Its blocks are wiped when released, so working values leave no key bytes behind.
-using Nat = std::vector<limb, platform::TWipeAllocator<limb>>;
+using TNat = std::vector<limb, platform::TWipeAllocator<limb>>;
 
-void Norm(Nat& a);
+void Norm(TNat& a);
 int Cmp(const limb* a, size_t an, const limb* b, size_t bn);
-inline int Cmp(const Nat& a, const Nat& b) {
+inline int Cmp(const TNat& a, const TNat& b) {
   return Cmp(a.data(), a.size(), b.data(), b.size());
 }
-inline bool IsOne(const Nat& v) {
+inline bool IsOne(const TNat& v) {
   return v.size() == 1 && v[0] == 1;
 }
-inline bool IsEven(const Nat& v) {
+inline bool IsEven(const TNat& v) {
   return v.empty() || (v[0] & 1) == 0;
 }
 
-Nat Add(const limb* a, size_t an, const limb* b, size_t bn);
+TNat Add(const limb* a, size_t an, const limb* b, size_t bn);
 // a - b for a >= b; a borrow left over fails with "Subtraction error".
-Nat Sub(const limb* a, size_t an, const limb* b, size_t bn);
-Nat Mul(const limb* a, size_t an, const limb* b, size_t bn);
-inline Nat Add(const Nat& a, const Nat& b) {
+TNat Sub(const limb* a, size_t an, const limb* b, size_t bn);
+TNat Mul(const limb* a, size_t an, const limb* b, size_t bn);
+inline TNat Add(const TNat& a, const TNat& b) {
   return Add(a.data(), a.size(), b.data(), b.size());
 }
-inline Nat Sub(const Nat& a, const Nat& b) {
+inline TNat Sub(const TNat& a, const TNat& b) {
   return Sub(a.data(), a.size(), b.data(), b.size());
 }
-inline Nat Mul(const Nat& a, const Nat& b) {
+inline TNat Mul(const TNat& a, const TNat& b) {
   return Mul(a.data(), a.size(), b.data(), b.size());
 }
-Nat Shl(const limb* a, size_t an, uint64_t bits);
-Nat Shr(const limb* a, size_t an, uint64_t bits);
+TNat Shl(const limb* a, size_t an, uint64_t bits);
+TNat Shr(const limb* a, size_t an, uint64_t bits);
 
 // Working limbs: on the stack up to 160 limbs, on the heap beyond; wiped when dropped.
 // Not initialised.
-class ScratchLimbs {
+class TScratchLimbs {
  public:
-  explicit ScratchLimbs(size_t n) : FN(n) {
+  explicit TScratchLimbs(size_t n) : FN(n) {
     if (n > kInline) FHeap.resize(n);
   }
-  ~ScratchLimbs() {
+  ~TScratchLimbs() {
     if (FN <= kInline) platform::Wipe(FInline, FN * sizeof(limb));
   }
-  ScratchLimbs(const ScratchLimbs&) = delete;
-  ScratchLimbs& operator=(const ScratchLimbs&) = delete;
+  TScratchLimbs(const TScratchLimbs&) = delete;
+  TScratchLimbs& operator=(const TScratchLimbs&) = delete;
   limb* data() { return FN <= kInline ? FInline : FHeap.data(); }
 
  private:
   static constexpr size_t kInline = 160;
   size_t FN;
   limb FInline[kInline];
-  Nat FHeap;
+  TNat FHeap;
 };
 
 // r[0..an+bn) = a * b for an, bn >= 1 (untrimmed); r must not overlap a or b. Equal
@@ -74,7 +74,7 @@ void MulInto(limb* r, const limb* a, size_t an, const limb* b, size_t bn);
 
 // Quotient and remainder of n by a non-zero d ("Division by zero" otherwise); either
 // output may be null. The outputs must not hold n's or d's limbs.
-void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r);
+void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, TNat* q, TNat* r);
 
 // The scratch limbs DivModInto needs.
 inline size_t DivScratchSize(size_t nn, size_t dn) {
@@ -86,4 +86,4 @@ inline size_t DivScratchSize(size_t nn, size_t dn) {
 void DivModInto(const limb* n, size_t nn, const limb* d, size_t dn, limb* q, limb* r,
                 limb* scratch);
 
-}  // namespace lbint
+}  // namespace bigint

@@ -7,7 +7,7 @@
 #include "bigint/LbLimbs.h"
 #include "platform/Exception.h"
 
-namespace lbint {
+namespace bigint {
 
 void DivModInto(const limb* n, size_t nn, const limb* d, size_t dn, limb* q, limb* r,
                 limb* scratch) {
@@ -72,7 +72,7 @@ void DivModInto(const limb* n, size_t nn, const limb* d, size_t dn, limb* q, lim
   }
 }
 
-void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r) {
+void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, TNat* q, TNat* r) {
   nn = NormLen(n, nn);
   dn = NormLen(d, dn);
   if (dn == 0) throw Exception(TErrorKind::Argument, "Division by zero");
@@ -81,8 +81,8 @@ void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r) 
     if (r) r->assign(n, n + nn);
     return;
   }
-  Nat qq(q ? nn - dn + 1 : 0), rr(r ? dn : 0);
-  ScratchLimbs scratch(DivScratchSize(nn, dn));
+  TNat qq(q ? nn - dn + 1 : 0), rr(r ? dn : 0);
+  TScratchLimbs scratch(DivScratchSize(nn, dn));
   DivModInto(n, nn, d, dn, q ? qq.data() : nullptr, r ? rr.data() : nullptr, scratch.data());
   if (q) {
     Norm(qq);
@@ -94,4 +94,4 @@ void DivMod(const limb* n, size_t nn, const limb* d, size_t dn, Nat* q, Nat* r) 
   }
 }
 
-}  // namespace lbint
+}  // namespace bigint

@@ -5,19 +5,19 @@
 
 #include "bigint/LbMontgomery.h"
 
-namespace lbint {
+namespace bigint {
 
 namespace {
 
 // x^e mod m by square-and-multiply with long division, for an even m; x < m,
 // e of ebits >= 1 bits.
-Nat PowModPlain(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t n) {
-  Nat r = x;
+TNat PowModPlain(const TNat& x, const limb* e, size_t ebits, const limb* m, size_t n) {
+  TNat r = x;
   for (size_t i = ebits - 1; i-- > 0;) {
-    Nat sq = Mul(r, r);
+    TNat sq = Mul(r, r);
     DivMod(sq.data(), sq.size(), m, n, nullptr, &r);
     if (Bit(e, i)) {
-      Nat p = Mul(r, x);
+      TNat p = Mul(r, x);
       DivMod(p.data(), p.size(), m, n, nullptr, &r);
     }
   }
@@ -26,19 +26,19 @@ Nat PowModPlain(const Nat& x, const limb* e, size_t ebits, const limb* m, size_t
 
 }  // namespace
 
-Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn) {
+TNat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn) {
   mn = NormLen(m, mn);
   xn = NormLen(x, xn);
   const size_t ebits = BitLength(e, en);
-  if (ebits == 0) return Nat(1, 1);
+  if (ebits == 0) return TNat(1, 1);
   if (!(m[0] & 1)) {
-    Nat xr;
+    TNat xr;
     DivMod(x, xn, m, mn, nullptr, &xr);
-    if (xr.empty()) return Nat();
+    if (xr.empty()) return TNat();
     return PowModPlain(xr, e, ebits, m, mn);
   }
   // Working limbs: x mod m, then x in Montgomery form, then the result.
-  ScratchLimbs work(3 * mn + DivScratchSize(std::max(xn, mn), mn));
+  TScratchLimbs work(3 * mn + DivScratchSize(std::max(xn, mn), mn));
   limb* xr = work.data();
   limb* a = xr + mn;
   limb* y = a + mn;
@@ -48,12 +48,12 @@ Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, si
   } else {
     DivModInto(x, xn, m, mn, nullptr, xr, y + mn);
   }
-  if (NormLen(xr, mn) == 0) return Nat();
-  MontContext mont(m, mn);
+  if (NormLen(xr, mn) == 0) return TNat();
+  TMontContext mont(m, mn);
   mont.ToMont(a, xr);
   mont.Pow(y, a, e, ebits);
   mont.FromMont(y, y);
-  return Nat(y, y + NormLen(y, mn));
+  return TNat(y, y + NormLen(y, mn));
 }
 
-}  // namespace lbint
+}  // namespace bigint

@@ -8,12 +8,12 @@
 
 #include "bigint/LbLimbs.h"
 
-namespace lbint {
+namespace bigint {
 
 // x^e mod m for m > 1 (the caller answers e = 0 and m <= 1 itself); x may exceed m;
 // e is given as limbs (any length, untrimmed). An odd m takes Montgomery
 // multiplication with sliding windows, an even one square-and-multiply with long
 // division.
-Nat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn);
+TNat PowMod(const limb* x, size_t xn, const limb* e, size_t en, const limb* m, size_t mn);
 
-}  // namespace lbint
+}  // namespace bigint

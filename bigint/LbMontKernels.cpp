@@ -1,11 +1,11 @@
 // The table of the portable Montgomery kernels by limb count.
 #include "bigint/LbMontKernels.h"
 
-namespace lbint {
+namespace bigint {
 
-const MontOps* PortableOps(size_t n) {
-  if (const MontOps* ops = FixedOps<FixedMont>(n)) return ops;
-  return &OpsOf<GenericMont>::kOps;
+const TMontOps* PortableOps(size_t n) {
+  if (const TMontOps* ops = FixedOps<TFixedMont>(n)) return ops;
+  return &TOpsOf<TGenericMont>::kOps;
 }
 
-}  // namespace lbint
+}  // namespace bigint

@@ -1,8 +1,8 @@
-// The Montgomery kernels: classes with Mul, Sqr and Reduce over a MontKernel, one
+// The Montgomery kernels: classes with Mul, Sqr and Reduce over a TMontKernel, one
 // per limb count 1 to 16 (unrolled at compile time) and one for any size, and the
 // table of their operations. The MULX/ADX kernels are in x86_64/LbMontAdx.cpp.
 //
-// Every kernel keeps the preconditions of MontContext (LbMontgomery.h): m odd with a
+// Every kernel keeps the preconditions of TMontContext (LbMontgomery.h): m odd with a
 // non-zero top limb, operands of n limbs below m, a result written over an operand
 // only exactly. Products below m * R reduce to below 2m, and one conditional
 // subtraction of m brings them below m.
@@ -17,7 +17,7 @@
 #include "bigint/LbWindowPow.h"
 #include "bigint/LbWords.h"
 
-namespace lbint {
+namespace bigint {
 
 // r = t - m when t (n limbs plus the carry limb hi) is at least m, else t; the choice
 // is made with a mask, not a branch. t < 2m, so one subtraction is enough. d is n
@@ -53,9 +53,9 @@ __attribute__((always_inline)) inline void FinalSubtract(limb* r, const limb* t,
 // Montgomery arithmetic modulo an odd m of N limbs, R = 2^(64N), with N fixed at
 // compile time so that the loops unroll.
 template <size_t N>
-class FixedMont : MontKernel {
+class TFixedMont : TMontKernel {
  public:
-  explicit FixedMont(const MontKernel& k) : MontKernel(k) {}
+  explicit TFixedMont(const TMontKernel& k) : TMontKernel(k) {}
 
   // r = a * b / R mod m by interleaved rows (CIOS): row i adds a * b[i], then u * m
   // with u = t[0] * -m^-1, which clears t[0], and drops that limb. The running sum
@@ -150,9 +150,9 @@ class FixedMont : MontKernel {
 };
 
 // The same for any size, on the word loops.
-class GenericMont : MontKernel {
+class TGenericMont : TMontKernel {
  public:
-  explicit GenericMont(const MontKernel& k) : MontKernel(k) {}
+  explicit TGenericMont(const TMontKernel& k) : TMontKernel(k) {}
 
   void Mul(limb* r, const limb* a, const limb* b) {
     MulBasecase(FS, a, FN, b, FN);
@@ -162,7 +162,7 @@ class GenericMont : MontKernel {
     SqrBasecase(FS, a, FN);
     Reduce(r, FS);
   }
-  // As FixedMont::Reduce.
+  // As TFixedMont::Reduce.
   void Reduce(limb* r, limb* t) {
     const size_t n = FN;
     limb top = 0;
@@ -178,38 +178,38 @@ class GenericMont : MontKernel {
 
 // The operation table of the kernel class K.
 template <class K>
-struct OpsOf {
-  static void Mul(MontKernel& k, limb* r, const limb* a, const limb* b) { K(k).Mul(r, a, b); }
-  static void Sqr(MontKernel& k, limb* r, const limb* a) { K(k).Sqr(r, a); }
-  static void Reduce(MontKernel& k, limb* r, limb* t) { K(k).Reduce(r, t); }
-  static void Pow(MontKernel& k, limb* r, const limb* a, const limb* e, size_t ebits) {
+struct TOpsOf {
+  static void Mul(TMontKernel& k, limb* r, const limb* a, const limb* b) { K(k).Mul(r, a, b); }
+  static void Sqr(TMontKernel& k, limb* r, const limb* a) { K(k).Sqr(r, a); }
+  static void Reduce(TMontKernel& k, limb* r, limb* t) { K(k).Reduce(r, t); }
+  static void Pow(TMontKernel& k, limb* r, const limb* a, const limb* e, size_t ebits) {
     K ks[1] = {K(k)};
     limb* const rs[1] = {r};
     const limb* const as[1] = {a};
     WindowPowLanes(ks, k.FN, rs, as, e, ebits);
   }
-  static void Pow2(MontKernel (&k)[2], limb* r1, const limb* a1, limb* r2, const limb* a2,
+  static void Pow2(TMontKernel (&k)[2], limb* r1, const limb* a1, limb* r2, const limb* a2,
                    const limb* e, size_t ebits) {
     K ks[2] = {K(k[0]), K(k[1])};
     limb* const rs[2] = {r1, r2};
     const limb* const as[2] = {a1, a2};
     WindowPowLanes(ks, k[0].FN, rs, as, e, ebits);
   }
-  static constexpr MontOps kOps = {&Mul, &Sqr, &Reduce, &Pow, &Pow2};
+  static constexpr TMontOps kOps = {&Mul, &Sqr, &Reduce, &Pow, &Pow2};
 };
 
 // The operations of Kernel<n> for n = 1 .. 16, null for other n.
 template <template <size_t> class Kernel, size_t... I>
-const MontOps* FixedOpsOf(size_t n, std::index_sequence<I...>) {
-  static constexpr const MontOps* kTable[] = {&OpsOf<Kernel<I + 1>>::kOps...};
+const TMontOps* FixedOpsOf(size_t n, std::index_sequence<I...>) {
+  static constexpr const TMontOps* kTable[] = {&TOpsOf<Kernel<I + 1>>::kOps...};
   return n >= 1 && n <= sizeof...(I) ? kTable[n - 1] : nullptr;
 }
 template <template <size_t> class Kernel>
-const MontOps* FixedOps(size_t n) {
+const TMontOps* FixedOps(size_t n) {
   return FixedOpsOf<Kernel>(n, std::make_index_sequence<16>());
 }
 
 // The portable kernels for n limbs.
-const MontOps* PortableOps(size_t n);
+const TMontOps* PortableOps(size_t n);
 
-}  // namespace lbint
+}  // namespace bigint

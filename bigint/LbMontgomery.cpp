@@ -9,7 +9,7 @@
 #include "platform/Assert.h"
 #include "platform/CpuFeatures.h"
 
-namespace lbint {
+namespace bigint {
 
 namespace {
 
@@ -28,10 +28,10 @@ dlimb MontInverse(limb m0, limb m1) {
   return 0 - inv2;
 }
 
-const MontOps* OpsFor(size_t n) {
+const TMontOps* OpsFor(size_t n) {
 #if defined(TOVEK_BIGINT_ADX)
   if (AdxUsable()) {
-    if (const MontOps* ops = AdxOps(n)) return ops;
+    if (const TMontOps* ops = AdxOps(n)) return ops;
   }
 #endif
   return PortableOps(n);
@@ -41,34 +41,34 @@ const MontOps* OpsFor(size_t n) {
 
 bool AdxUsable() {
 #if defined(TOVEK_BIGINT_ADX)
-  const platform::CpuFeatures& cpu = platform::Cpu();
+  const platform::TCpuFeatures& cpu = platform::Cpu();
   return gAdxAllowed && cpu.bmi2 && cpu.adx;
 #else
   return false;
 #endif
 }
 
-MontContext::MontContext(const limb* m, size_t n) : FN(n), FData(9 * n + 4), FOps(OpsFor(n)) {
+TMontContext::TMontContext(const limb* m, size_t n) : FN(n), FData(9 * n + 4), FOps(OpsFor(n)) {
   TOVEK_ASSERT(n >= 1 && m[n - 1] != 0);
   TOVEK_ASSERT((m[0] & 1) == 1 && (n > 1 || m[0] > 1));
   std::copy(m, m + n, FData.begin());
   const dlimb minv = MontInverse(m[0], n > 1 ? m[1] : 0);
-  FKernel[0] = MontKernel{FData.data(), n, (limb)minv, FData.data() + 3 * n, (limb)(minv >> 64)};
+  FKernel[0] = TMontKernel{FData.data(), n, (limb)minv, FData.data() + 3 * n, (limb)(minv >> 64)};
   FKernel[1] = FKernel[0];
   FKernel[1].FS = FData.data() + 6 * n + 2;
   // R^2 mod m by division; R mod m follows from it when first asked for.
-  ScratchLimbs work(2 * n + 1 + DivScratchSize(2 * n + 1, n));
+  TScratchLimbs work(2 * n + 1 + DivScratchSize(2 * n + 1, n));
   limb* big = work.data();
   std::fill(big, big + 2 * n, 0);
   big[2 * n] = 1;
   DivModInto(big, 2 * n + 1, m, n, nullptr, FData.data() + 2 * n, big + 2 * n + 1);
 }
 
-bool MontContext::Below(const limb* x) const {
+bool TMontContext::Below(const limb* x) const {
   return Cmp(x, FN, Modulus(), FN) < 0;
 }
 
-const limb* MontContext::One() {
+const limb* TMontContext::One() {
   // R mod m as the Montgomery reduction of R^2 mod m, made when first asked for.
   if (!FHaveOne) {
     FromMont(FData.data() + FN, R2());
@@ -77,29 +77,29 @@ const limb* MontContext::One() {
   return FData.data() + FN;
 }
 
-void MontContext::ToMont(limb* r, const limb* a) {
+void TMontContext::ToMont(limb* r, const limb* a) {
   TOVEK_ASSERT(Below(a));
   FOps->Mul(FKernel[0], r, a, R2());
 }
 
-void MontContext::FromMont(limb* r, const limb* a) {
+void TMontContext::FromMont(limb* r, const limb* a) {
   limb* t = FKernel[0].FS;
   std::fill(t + FN, t + 2 * FN, 0);
   std::copy(a, a + FN, t);  // a may be r; t overlaps neither
   FOps->Reduce(FKernel[0], r, t);
 }
 
-void MontContext::Mul(limb* r, const limb* a, const limb* b) {
+void TMontContext::Mul(limb* r, const limb* a, const limb* b) {
   TOVEK_ASSERT(Below(a) && Below(b));
   FOps->Mul(FKernel[0], r, a, b);
 }
 
-void MontContext::Sqr(limb* r, const limb* a) {
+void TMontContext::Sqr(limb* r, const limb* a) {
   TOVEK_ASSERT(Below(a));
   FOps->Sqr(FKernel[0], r, a);
 }
 
-void MontContext::Pow(limb* r, const limb* a, const limb* e, size_t ebits) {
+void TMontContext::Pow(limb* r, const limb* a, const limb* e, size_t ebits) {
   TOVEK_ASSERT(Below(a));
   TOVEK_ASSERT(r + FN <= a || a + FN <= r);
   if (ebits == 0) {
@@ -109,8 +109,8 @@ void MontContext::Pow(limb* r, const limb* a, const limb* e, size_t ebits) {
   FOps->Pow(FKernel[0], r, a, e, ebits);
 }
 
-void MontContext::Pow2(limb* r1, const limb* a1, limb* r2, const limb* a2, const limb* e,
-                       size_t ebits) {
+void TMontContext::Pow2(limb* r1, const limb* a1, limb* r2, const limb* a2, const limb* e,
+                        size_t ebits) {
   TOVEK_ASSERT(Below(a1) && Below(a2));
   if (ebits == 0) {
     std::copy(One(), One() + FN, r1);
@@ -120,9 +120,9 @@ void MontContext::Pow2(limb* r1, const limb* a1, limb* r2, const limb* a2, const
   FOps->Pow2(FKernel, r1, a1, r2, a2, e, ebits);
 }
 
-}  // namespace lbint
+}  // namespace bigint
 
 template <>
-bool lbint::TScopedAdxKernels::Exchange(bool allowed) {
-  return std::exchange(lbint::gAdxAllowed, allowed);
+bool bigint::TScopedAdxKernels::Exchange(bool allowed) {
+  return std::exchange(bigint::gAdxAllowed, allowed);
 }

@@ -11,13 +11,13 @@
 
 #include "bigint/LbLimbs.h"
 
-namespace lbint {
+namespace bigint {
 
 // What a kernel works with: the modulus m of n limbs, -m^-1 mod 2^128 (FMInv the low
 // limb, FMInv1 the high one) and the scratch space of its products (3n + 2 limbs).
 // Every operation writes that scratch, so the operations take their kernel non-const,
 // and one kernel serves one thread at a time.
-struct MontKernel {
+struct TMontKernel {
   const limb* FM;
   size_t FN;
   limb FMInv;
@@ -26,16 +26,16 @@ struct MontKernel {
 };
 
 // The operations of one kernel class (LbMontKernels.h), chosen once per modulus.
-struct MontOps {
-  void (*Mul)(MontKernel&, limb* r, const limb* a, const limb* b);
-  void (*Sqr)(MontKernel&, limb* r, const limb* a);
+struct TMontOps {
+  void (*Mul)(TMontKernel&, limb* r, const limb* a, const limb* b);
+  void (*Sqr)(TMontKernel&, limb* r, const limb* a);
   // r = t / R mod m for t < m * R of 2n limbs (destroyed; t may be the scratch).
-  void (*Reduce)(MontKernel&, limb* r, limb* t);
+  void (*Reduce)(TMontKernel&, limb* r, limb* t);
   // r = a^e for ebits >= 1 (LbWindowPow.h).
-  void (*Pow)(MontKernel&, limb* r, const limb* a, const limb* e, size_t ebits);
+  void (*Pow)(TMontKernel&, limb* r, const limb* a, const limb* e, size_t ebits);
   // r1 = a1^e and r2 = a2^e on two kernels (two scratch areas) side by side.
-  void (*Pow2)(MontKernel (&)[2], limb* r1, const limb* a1, limb* r2, const limb* a2, const limb* e,
-               size_t ebits);
+  void (*Pow2)(TMontKernel (&)[2], limb* r1, const limb* a1, limb* r2, const limb* a2,
+               const limb* e, size_t ebits);
 };
 
 // Montgomery arithmetic modulo m of n limbs with R = 2^(64n), prepared once per
@@ -50,11 +50,11 @@ struct MontOps {
 // The arithmetic writes the context's own scratch area (and One() makes R mod m when
 // first asked for), so it is non-const: a context serves one thread at a time. The
 // const members only read and may be called from several threads at once.
-class MontContext {
+class TMontContext {
  public:
-  MontContext(const limb* m, size_t n);
-  MontContext(const MontContext&) = delete;
-  MontContext& operator=(const MontContext&) = delete;
+  TMontContext(const limb* m, size_t n);
+  TMontContext(const TMontContext&) = delete;
+  TMontContext& operator=(const TMontContext&) = delete;
 
   size_t Size() const { return FN; }
   const limb* Modulus() const { return FData.data(); }
@@ -82,9 +82,9 @@ class MontContext {
   bool FHaveOne = false;
   // m, R mod m, R^2 mod m (n limbs each), then twice 3n + 2 limbs of scratch for the
   // products (the second for Pow2's second lane).
-  Nat FData;
-  MontKernel FKernel[2];
-  const MontOps* FOps;
+  TNat FData;
+  TMontKernel FKernel[2];
+  const TMontOps* FOps;
 };
 
-}  // namespace lbint
+}  // namespace bigint

@@ -19,9 +19,9 @@
 
 namespace {
 
-using lbint::dlimb;
-using lbint::limb;
-using lbint::Nat;
+using bigint::dlimb;
+using bigint::limb;
+using bigint::TNat;
 using platform::TWipedBuffer;
 
 // Everything derived from a candidate is wiped when released, on every road out:
@@ -130,8 +130,8 @@ bool TrialComposite(const uint8_t* n, size_t len) {
 }
 
 // Limbs of a byte magnitude, zero-padded to N limbs.
-Nat ToLimbs(const uint8_t* bytes, size_t len, size_t N) {
-  Nat out(N, 0);
+TNat ToLimbs(const uint8_t* bytes, size_t len, size_t N) {
+  TNat out(N, 0);
   std::memcpy(out.data(), bytes, std::min(len, N * 8));
   return out;
 }
@@ -141,10 +141,10 @@ Nat ToLimbs(const uint8_t* bytes, size_t len, size_t N) {
 bool RabinMillerRounds(const uint8_t* n, size_t len, uint32_t iterations) {
   const size_t N = (len + 7) / 8;
   const size_t B = len / 2 + 1;  // byte length of the bases
-  const Nat mod = ToLimbs(n, len, N);
-  lbint::MontContext mont(mod.data(), N);
+  const TNat mod = ToLimbs(n, len, N);
+  bigint::TMontContext mont(mod.data(), N);
   // -1 in Montgomery form: n - (R mod n), R mod n being non-zero as n is odd.
-  Nat minusOne(N);
+  TNat minusOne(N);
   {
     limb borrow = 0;
     for (size_t i = 0; i < N; ++i) {
@@ -156,7 +156,7 @@ bool RabinMillerRounds(const uint8_t* n, size_t len, uint32_t iterations) {
   auto equal = [N](const limb* a, const limb* b) { return std::equal(a, a + N, b); };
 
   // n - 1 = m * 2^s with m odd.
-  Nat m = mod;
+  TNat m = mod;
   m[0] -= 1;  // n is odd: no borrow
   size_t s = 0;
   while (((m[s / 64] >> (s % 64)) & 1) == 0) ++s;
@@ -173,7 +173,7 @@ bool RabinMillerRounds(const uint8_t* n, size_t len, uint32_t iterations) {
 
   TLbRandomGenerator generator;
   TWipedBuffer draw(B);
-  Nat a(2 * N), y(2 * N);  // two rounds' bases and powers
+  TNat a(2 * N), y(2 * N);  // two rounds' bases and powers
   // A base 1 < a < n from B random bytes, drawn again until it fits; then in
   // Montgomery form.
   auto drawBase = [&](limb* base) {

@@ -11,7 +11,7 @@
 #include "bigint/LbLimbs.h"
 #include "platform/Assert.h"
 
-namespace lbint {
+namespace bigint {
 
 // The multiplications a window of w bits takes for e: the table (x^2 and 2^(w-1) - 1
 // products) and one product per window after the first.
@@ -63,7 +63,7 @@ void WindowPowLanes(K (&k)[L], size_t n, limb* const (&y)[L], const limb* const 
   // Per lane x, x^3, x^5, ..., x^(2^w - 1), then x^2 (wiped when released); x alone
   // for w 1.
   const size_t stride = w > 1 ? (entries + 1) * n : 0;
-  ScratchLimbs work(L * stride);
+  TScratchLimbs work(L * stride);
   const limb* table[L];
   for (size_t l = 0; l < L; ++l) {
     TOVEK_ASSERT(y[l] + n <= x[l] || x[l] + n <= y[l]);
@@ -108,4 +108,4 @@ void WindowPowLanes(K (&k)[L], size_t n, limb* const (&y)[L], const limb* const 
   }
 }
 
-}  // namespace lbint
+}  // namespace bigint

@@ -13,7 +13,7 @@
 
 #include "platform/Assert.h"
 
-namespace lbint {
+namespace bigint {
 
 using limb = uint64_t;
 __extension__ typedef unsigned __int128 dlimb;
@@ -175,4 +175,4 @@ inline limb DivQ(limb hi, limb lo, limb d, limb* rem) {
 #endif
 }
 
-}  // namespace lbint
+}  // namespace bigint

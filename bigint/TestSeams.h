@@ -4,14 +4,14 @@
 
 #include "platform/TestSeams.h"
 
-namespace lbint {
+namespace bigint {
 
 // Whether the Montgomery contexts made and the products computed may use the MULX and
 // ADX kernels where the processor has them (the program: always). With false they use
 // the portable kernels, so that tests reach both on one machine.
 using TScopedAdxKernels = platform::TSeamGuard<struct AdxKernelsTag, bool>;
 
-}  // namespace lbint
+}  // namespace bigint
 
 template <>
-bool lbint::TScopedAdxKernels::Exchange(bool allowed);
+bool bigint::TScopedAdxKernels::Exchange(bool allowed);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/AccountCore.h"
+#include "core/PasswordGenerator.h"
 #include "platform/Console.h"
 #include "platform/Exception.h"
 #include "platform/FileStatus.h"
@@ -39,6 +40,7 @@ const char kGeneralHelp[] =
     "  import FILE              CSV ファイルで帳簿を置き換え、保管ファイルに保存する\n"
     "  check                    鍵ペア、保管ファイル、項目数を確かめる\n"
     "  init                     空のフォルダーに鍵ペアを作る (既存のファイルは上書きしない)\n"
+    "  generate [LENGTH]        新しいパスワードを 1 つ表示する (既定 20 文字)\n"
     "\n"
     "オプション:\n"
     "  --dir DIR                DIR のファイルを使う\n"
@@ -95,6 +97,12 @@ const std::map<std::string, std::string> kCommandHelp = {
      "\n"
      "新しい鍵ペアを作り、TOVEK.Pub と TOVEK.Pri を作成します。鍵ファイルか\n"
      "保管ファイルがすでにあるときは何も書き込まずにエラーで終わります。\n"},
+    {"generate",
+     "使い方: tovek-cli generate [LENGTH]\n"
+     "\n"
+     "OS の乱数から新しいパスワードを 1 つ作って表示します (LENGTH 文字、既定 20、\n"
+     "1 から 1024)。英大文字、英小文字、数字、記号をそれぞれ 1 文字以上含み、\n"
+     "見分けにくい文字 (0 O o、1 l I | など) は使いません。ファイルは読み書きしません。\n"},
 };
 
 void Out(const std::string& text) {
@@ -270,6 +278,29 @@ int Init(TAccountCore& core) {
   return 0;
 }
 
+constexpr int kMaxPasswordLength = 1024;
+
+int Generate(const Args& a) {
+  TPasswordRules rules;
+  if (a.words.size() == 2) {
+    const std::string& text = a.words[1];
+    size_t used = 0;
+    long long length = 0;
+    try {
+      length = std::stoll(text, &used, 10);
+    } catch (const std::logic_error&) {
+      used = 0;
+    }
+    if (used == 0 || used != text.size() || length < 1 || length > kMaxPasswordLength) {
+      throw UsageError("LENGTH には 1 から " + std::to_string(kMaxPasswordLength) +
+                       " の整数を指定してください: " + text);
+    }
+    rules.Length = static_cast<int>(length);
+  }
+  Out(GeneratePassword(rules) + u"\n");
+  return 0;
+}
+
 int Run(const Args& a) {
   if (a.words.empty()) {
     if (a.help) {
@@ -287,6 +318,10 @@ int Run(const Args& a) {
   }
   if (a.showPassword && cmd != "show") {
     throw UsageError("--show-password は show でだけ使えます");
+  }
+  if (cmd == "generate") {  // needs no folder
+    if (a.words.size() > 2) Expect(a, 1, "generate [LENGTH]");
+    return Generate(a);
   }
   TAccountCore core(Folder(a));
   core.SetNoticeHook(

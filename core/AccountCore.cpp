@@ -17,6 +17,7 @@
 #include "platform/SysError.h"
 #include "platform/Wipe.h"
 #include "rsa/LbRSA.h"
+#include "settings/ExIniFile.h"
 
 namespace {
 
@@ -65,15 +66,6 @@ bool IsTempOf(std::u16string_view name, std::u16string_view base, std::u16string
     if (digit < 0 || c != platform::HexDigit(digit, platform::HexCase::Lower)) return false;
   }
   return true;
-}
-
-// The settings file of this program, named after its executable like the window's.
-std::u16string ExecutableSettingsName() {
-  const std::u16string exe = platform::ExecutablePath();
-  std::u16string name = exe.substr(platform::FileNameStart(exe));
-  const size_t dot = name.find_last_of(u'.');
-  if (dot != std::u16string::npos) name.erase(dot);
-  return name + u".ini";
 }
 
 // A settings file's temporary file younger than this may belong to a window that is
@@ -271,7 +263,8 @@ void TAccountCore::RemoveLeftovers(TWriteLocks& locks) {
   for (const std::u16string& path : {VaultPath(), finalOf(VaultPath())}) {
     patterns.push_back({path, u".tmp", false});
   }
-  for (const std::u16string& name : {std::u16string(kSettingsFileName), ExecutableSettingsName()}) {
+  for (const std::u16string& name :
+       {std::u16string(kSettingsFileName), settings::ExecutableIniName()}) {
     patterns.push_back({Fapath + name, u".tmp", true});
     patterns.push_back({finalOf(Fapath + name), u".tmp", true});
   }
@@ -318,7 +311,7 @@ void TAccountCore::RemoveLeftovers(TWriteLocks& locks) {
     // program folder or from another one whose vault leads here) may be writing one of
     // these files right now. Without locks on its file system, only old ones go.
     const int err = locks.TryFolder(folder);
-    if (err != 0 && err != platform::kErrNoLocks) continue;  // a writer is at work: later
+    if (err != 0 && err != platform::kErrorNoLocks) continue;  // a writer is at work: later
     for (const std::u16string& path : find(folder, true, err != 0)) platform::RemoveFile(path);
   }
 }
@@ -478,7 +471,7 @@ std::vector<std::u16string> TAccountCore::OwnFiles() const {
           LockPath(),
           VaultLockPath(),
           Fapath + kSettingsFileName,
-          Fapath + ExecutableSettingsName()};
+          Fapath + settings::ExecutableIniName()};
 }
 
 void TAccountCore::ExportCsv(const std::u16string& fileName) try {
@@ -512,7 +505,7 @@ void TAccountCore::ExportCsv(const std::u16string& fileName) try {
       if (platform::SameNameInFolder(at, place.at) ||
           (at.Exists && place.at.Exists && platform::SameFile(at.Entry, place.at.Entry))) {
         hit = &place.path;
-        return platform::kErrNotRegular;
+        return platform::kErrorNotRegular;
       }
     }
     return 0;

@@ -3,9 +3,9 @@
 // the vault file and the CSV commands.
 //
 // Start-up (the window's FormCreate):
-//     core.LoadKeys(TKeyMode::LoadOrGenerate);   // step 3
-//     LoadSettings();                              // the window's own step 4
-//     core.OpenBook();                             // steps 5 and 6
+//     core.LoadKeys(TKeyMode::LoadOrGenerate);   // key files: load, or make a pair
+//     LoadSettings();                              // the window reads its settings file
+//     core.OpenBook();                             // vault, then its entries
 // or in one call core.StartUp([&] { LoadSettings(); }). Each step raises on error and
 // the later steps must not run.
 //

@@ -55,7 +55,7 @@ void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view f
 
 void ReadCsvFile(std::u16string_view fileName, TLineBuffer& lines) {
   lines.Clear();
-  const platform::ReadResult file = platform::ReadWholeFile(fileName, kCsvSizeLimit);
+  const platform::TReadResult file = platform::ReadWholeFile(fileName, kCsvSizeLimit);
   if (file.error != 0) throw EFOpenError(fileName, file.error);
   const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
   try {

@@ -4,6 +4,11 @@
 // changes the order or the number of entries reports the same change to the observer
 // after it has changed the book, so that the list and the book never disagree.
 // A failed index check changes nothing and reports nothing.
+//
+// Indexes come from the user's list and from files, so they are checked in every build
+// with the runtime's exception (EArgumentOutOfRangeException), never with an assertion.
+// A book is used by one thread at a time and calls its observer on that thread, inside
+// the operation; the observer must not change the book from there.
 #pragma once
 
 #include <cstdint>

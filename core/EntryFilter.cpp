@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Assert.h"
+
 namespace {
 
 // Joins the folded fields; no field holds U+0000 (the book removes it) and the text
@@ -20,6 +22,7 @@ std::u16string TEntryFilter::Haystack(const TIDRec& e) const {
 }
 
 bool TEntryFilter::Matches(int index) const {
+  TOVEK_ASSERT(index >= 0 && static_cast<size_t>(index) < FFolded.size());
   return FFolded[static_cast<size_t>(index)].find(FNeedle) != std::u16string::npos;
 }
 
@@ -61,6 +64,8 @@ int TEntryFilter::RowOf(int index) const {
 
 int TEntryFilter::EntryAdded(const TEntryBook& book, int index) {
   if (!Active()) return index;
+  TOVEK_CHECK(index >= 0 && static_cast<size_t>(index) <= FFolded.size() &&
+              static_cast<size_t>(index) < book.Entries().size());
   FFolded.insert(FFolded.begin() + index, Haystack(book.Entries()[static_cast<size_t>(index)]));
   const auto it = std::lower_bound(FFound.begin(), FFound.end(), index);
   for (auto later = it; later != FFound.end(); ++later) ++*later;
@@ -71,6 +76,7 @@ int TEntryFilter::EntryAdded(const TEntryBook& book, int index) {
 
 int TEntryFilter::EntryDeleted(int index) {
   if (!Active()) return index;
+  TOVEK_CHECK(index >= 0 && static_cast<size_t>(index) < FFolded.size());
   FFolded.erase(FFolded.begin() + index);
   const int row = RowOf(index);
   if (row >= 0) FFound.erase(FFound.begin() + row);
@@ -82,6 +88,8 @@ int TEntryFilter::EntryDeleted(int index) {
 
 void TEntryFilter::EntryMoved(int from, int to) {
   if (!Active()) return;
+  TOVEK_CHECK(from >= 0 && static_cast<size_t>(from) < FFolded.size());
+  TOVEK_CHECK(to >= 0 && static_cast<size_t>(to) < FFolded.size());
   const auto f = FFolded.begin() + from;
   const auto t = FFolded.begin() + to;
   if (from < to) {
@@ -94,6 +102,8 @@ void TEntryFilter::EntryMoved(int from, int to) {
 
 void TEntryFilter::EntryReplaced(const TEntryBook& book, int index) {
   if (!Active()) return;
+  TOVEK_CHECK(index >= 0 && static_cast<size_t>(index) < FFolded.size() &&
+              static_cast<size_t>(index) < book.Entries().size());
   FFolded[static_cast<size_t>(index)] = Haystack(book.Entries()[static_cast<size_t>(index)]);
   FindAll();
 }

@@ -20,6 +20,7 @@
 
 using TSearchFold = std::function<std::u16string(std::u16string_view)>;
 
+// Used by one thread at a time, like the book it follows.
 class TEntryFilter {
  public:
   explicit TEntryFilter(TSearchFold fold) : FFold(std::move(fold)) {}
@@ -38,6 +39,11 @@ class TEntryFilter {
   // The book's changes, after the book made them; the list follows with the row that
   // each one returns (-1: the entry is not in the list). Without a text the row is the
   // index. After a move or a replacement the rows are those of Found().
+  // Preconditions (checked always while a text is set): every change of the book since
+  // SetText has been reported, in order, so that the filter holds the entries the book
+  // held before this change; `index` is then an index of the book after an addition
+  // or a replacement, and `index`, `from` and `to` indexes of the book before a
+  // deletion or a move.
   int EntryAdded(const TEntryBook& book, int index);
   int EntryDeleted(int index);
   void EntryMoved(int from, int to);

@@ -321,7 +321,7 @@ void ChangeFolderFiles(const std::u16string& programFolder,
       throw EFCreateError(path, platform::RefusalError(status.Kind));
     }
     if (final != path && status.Kind == TFileKind::Missing) {
-      throw EFCreateError(path, platform::kErrDanglingLink);
+      throw EFCreateError(path, platform::kErrorDanglingLink);
     }
     CheckLocked(locks, FolderPart(final));
     finals.push_back(final);

@@ -69,7 +69,7 @@ std::string LastLine(std::string_view bytes) {
 }
 
 void ReadVaultFile(std::u16string_view path, std::string& bytes, TVaultSeen& seen) {
-  const platform::ReadResult file = platform::ReadWholeFile(path, kVaultSizeLimit);
+  const platform::TReadResult file = platform::ReadWholeFile(path, kVaultSizeLimit);
   if (file.error != 0) throw EFOpenError(path, file.error);
   bytes.assign(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
   seen = TVaultSeen{true, file.identity, Digest(bytes)};

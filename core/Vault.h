@@ -13,6 +13,10 @@
 
 class TLbRSA;
 
+// The routines below keep no state of their own. They may run on any thread, one at a
+// time per cipher component, book and line buffer (the start-up load runs LoadVault on
+// its worker before the window touches either).
+
 // The largest vault file that is read, and so the largest that is written.
 inline constexpr uint64_t kVaultSizeLimit = 64u << 20;
 

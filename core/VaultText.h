@@ -7,14 +7,20 @@
 #include <vector>
 
 #include "core/EntryBook.h"
+#include "platform/Assert.h"
 
-// The line buffer (`Smemo`): a list of UTF-16 lines.
+// The line buffer (`Smemo`): a list of UTF-16 lines. Used by one thread at a time (the
+// start-up load fills it on its worker and hands it over whole).
 class TLineBuffer {
  public:
   void Clear() { FLines.clear(); }
   void Add(std::u16string line) { FLines.push_back(std::move(line)); }
   int Count() const { return static_cast<int>(FLines.size()); }
-  const std::u16string& operator[](int index) const { return FLines[static_cast<size_t>(index)]; }
+  // Precondition: 0 <= index < Count() (checked always).
+  const std::u16string& operator[](int index) const {
+    TOVEK_CHECK(index >= 0 && static_cast<size_t>(index) < FLines.size());
+    return FLines[static_cast<size_t>(index)];
+  }
   const std::vector<std::u16string>& Lines() const { return FLines; }
 
   // Replaces the lines by those of `text`: a line ends at CR LF, a lone CR or a lone

@@ -64,7 +64,7 @@ void TWriteLocks::Acquire(const std::vector<std::u16string>& files, std::chrono:
       for (;;) {
         const int err = lock->TryLock(lockPath);
         if (err == 0) break;
-        if (err == platform::kErrNoLocks) {
+        if (err == platform::kErrorNoLocks) {
           lock.reset();
           FUnlocked.push_back(lockPath);
           break;
@@ -99,7 +99,7 @@ void TWriteLocks::Acquire(const std::vector<std::u16string>& files, std::chrono:
 int TWriteLocks::TryFolder(const std::u16string& folder) {
   const platform::TFileIdentity identity = platform::FileStatus(folder).Identity;
   for (const THeld& h : FHeld) {
-    if (platform::SameFile(h.Folder, identity)) return h.Lock ? 0 : platform::kErrNoLocks;
+    if (platform::SameFile(h.Folder, identity)) return h.Lock ? 0 : platform::kErrorNoLocks;
   }
   auto lock = std::make_unique<platform::TFileLock>();
   if (const int err = lock->TryLock(platform::WithPathDelimiter(folder) + kLockFileName);

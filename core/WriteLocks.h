@@ -60,7 +60,7 @@ class TWriteLocks {
                std::u16string_view what, const TLockWaitHook& waiting = {});
   // The lock of one folder (ending with a delimiter) if it is free right now. Returns 0
   // when this object holds it afterwards (also when it already did), else the error of
-  // the lock (kErrorLocked while another program holds it, kErrNoLocks on a file
+  // the lock (kErrorLocked while another program holds it, kErrorNoLocks on a file
   // system without locks, or why the lock file could not be made).
   int TryFolder(const std::u16string& folder);
   // Whether this object holds the lock of `folder` (ending with a delimiter).

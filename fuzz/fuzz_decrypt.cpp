@@ -1,7 +1,8 @@
 // Cipher text from outside bytes, decrypted with a fixed test key (made for this
 // target only; the program makes its own keys). The first byte chooses the road:
 // even - the bytes as an armour string (DecryptString); odd - the bytes as raw
-// cipher blocks (TransformStream). Only the described errors may leave it.
+// cipher blocks (TransformStream). Only the cipher's own exceptions (class Exception)
+// may leave it; anything else, or a crash, is a finding.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>

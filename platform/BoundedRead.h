@@ -19,7 +19,7 @@ namespace platform::detail {
 // to see it, and a file above the limit is kErrorFileTooLarge. On any error result.error
 // is set and result.bytes left empty.
 template <class ReadUpTo>
-void ReadGrowing(ReadResult& result, uint64_t sizeHint, uint64_t limit, ReadUpTo readUpTo) {
+void ReadGrowing(TReadResult& result, uint64_t sizeHint, uint64_t limit, ReadUpTo readUpTo) {
   const uint64_t most = limit == kNoSizeLimit ? limit : limit + 1;
   size_t total = 0;
   size_t want = static_cast<size_t>(std::min<uint64_t>(most, sizeHint + 1));

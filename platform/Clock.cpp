@@ -9,19 +9,19 @@
 namespace platform {
 
 namespace {
-std::function<TimeOfDay()>& TestClock() {
-  static std::function<TimeOfDay()> clock;
+std::function<TTimeOfDay()>& TestClock() {
+  static std::function<TTimeOfDay()> clock;
   return clock;
 }
 }  // namespace
 
-TimeOfDay LocalTimeOfDay() {
+TTimeOfDay LocalTimeOfDay() {
   if (TestClock()) return TestClock()();
   return native::SystemTimeOfDay();
 }
 
 template <>
-std::function<TimeOfDay()> TScopedClock::Exchange(std::function<TimeOfDay()> clock) {
+std::function<TTimeOfDay()> TScopedClock::Exchange(std::function<TTimeOfDay()> clock) {
   return std::exchange(TestClock(), std::move(clock));
 }
 

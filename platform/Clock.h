@@ -3,13 +3,13 @@
 
 namespace platform {
 
-struct TimeOfDay {
+struct TTimeOfDay {
   int hour = 0;
   int minute = 0;
   int second = 0;
   int millisecond = 0;
 };
 
-TimeOfDay LocalTimeOfDay();
+TTimeOfDay LocalTimeOfDay();
 
 }  // namespace platform

@@ -12,8 +12,8 @@ namespace platform {
 
 namespace {
 
-CpuFeatures Read() {
-  CpuFeatures f;
+TCpuFeatures Read() {
+  TCpuFeatures f;
 #if defined(__x86_64__) || defined(_M_X64)
   unsigned b = 0;
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -35,8 +35,8 @@ CpuFeatures Read() {
 
 }  // namespace
 
-const CpuFeatures& Cpu() {
-  static const CpuFeatures features = Read();
+const TCpuFeatures& Cpu() {
+  static const TCpuFeatures features = Read();
   return features;
 }
 

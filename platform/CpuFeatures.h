@@ -5,12 +5,12 @@
 
 namespace platform {
 
-struct CpuFeatures {
+struct TCpuFeatures {
   bool bmi2 = false;  // MULX
   bool adx = false;   // ADCX, ADOX
 };
 
 // The features of the processor the program runs on (read at the first call).
-const CpuFeatures& Cpu();
+const TCpuFeatures& Cpu();
 
 }  // namespace platform

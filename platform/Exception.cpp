@@ -43,20 +43,20 @@ EEncodingError::EEncodingError()
     : Exception(TErrorKind::Encoding,
                 "Unicode 文字のマッピングがターゲットのマルチバイト コード ページに存在しません") {}
 
-EInOutError::EInOutError(int os_error)
-    : Exception(TErrorKind::InOut, platform::InOutErrorText(os_error)), FErrorCode(os_error) {}
+EInOutError::EInOutError(int osError)
+    : Exception(TErrorKind::InOut, platform::InOutErrorText(osError)), FErrorCode(osError) {}
 
-EFOpenError::EFOpenError(std::u16string_view path, int os_error)
+EFOpenError::EFOpenError(std::u16string_view path, int osError)
     : Exception(TErrorKind::InOut,
                 platform::Format(u"ファイル %s は開けません。 %s ",
-                                 {std::u16string(path), platform::SysErrorMessage(os_error)})) {
+                                 {std::u16string(path), platform::SysErrorMessage(osError)})) {
   MarkFileNamed();
 }
 
-EFCreateError::EFCreateError(std::u16string_view path, int os_error)
+EFCreateError::EFCreateError(std::u16string_view path, int osError)
     : Exception(TErrorKind::InOut,
                 platform::Format(u"ファイル \"%s\" を作成できません。%s",
-                                 {std::u16string(path), platform::SysErrorMessage(os_error)})) {
+                                 {std::u16string(path), platform::SysErrorMessage(osError)})) {
   MarkFileNamed();
 }
 

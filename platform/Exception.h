@@ -100,7 +100,7 @@ class EConvertError : public TKindException<TErrorKind::Format> {
 // A failed file step of text-file I/O; the message names the cause.
 class EInOutError : public Exception {
  public:
-  explicit EInOutError(int os_error);
+  explicit EInOutError(int osError);
   int ErrorCode() const noexcept { return FErrorCode; }
 
  private:
@@ -110,13 +110,13 @@ class EInOutError : public Exception {
 // A file that cannot be opened: "ファイル %s は開けません。 %s ".
 class EFOpenError : public Exception {
  public:
-  EFOpenError(std::u16string_view path, int os_error);
+  EFOpenError(std::u16string_view path, int osError);
 };
 
 // A file that cannot be created: "ファイル "%s" を作成できません。%s".
 class EFCreateError : public Exception {
  public:
-  EFCreateError(std::u16string_view path, int os_error);
+  EFCreateError(std::u16string_view path, int osError);
 };
 
 // Raised only by the enciphered key-record variant.

@@ -9,18 +9,18 @@
 namespace platform {
 
 namespace {
-std::function<int(FileStep)>& FaultHook() {
-  static std::function<int(FileStep)> hook;
+std::function<int(TFileStep)>& FaultHook() {
+  static std::function<int(TFileStep)> hook;
   return hook;
 }
 }  // namespace
 
-int detail::InjectedFault(FileStep step) {
+int detail::InjectedFault(TFileStep step) {
   return FaultHook() ? FaultHook()(step) : 0;
 }
 
 template <>
-std::function<int(FileStep)> TScopedFileFaultHook::Exchange(std::function<int(FileStep)> hook) {
+std::function<int(TFileStep)> TScopedFileFaultHook::Exchange(std::function<int(TFileStep)> hook) {
   return std::exchange(FaultHook(), std::move(hook));
 }
 

@@ -17,9 +17,9 @@ class TFileLock {
   // Takes the lock on the file `path`, creating it (owner-only, empty) when missing;
   // never waits. The file is opened for reading only, which is all a lock needs, so a
   // lock file made by another user (who ran TOVEK through sudo, say) still serves.
-  // Returns 0, kErrorLocked (SysError.h) while another lock holds it, kErrNoLocks on
-  // a file system without locks, kErrIsLink for a symbolic link (never followed),
-  // the refusal of anything else that is no regular file (kErrIsFolder...), or the
+  // Returns 0, kErrorLocked (SysError.h) while another lock holds it, kErrorNoLocks on
+  // a file system without locks, kErrorIsLink for a symbolic link (never followed),
+  // the refusal of anything else that is no regular file (kErrorIsFolder...), or the
   // system error of the failure.
   int TryLock(std::u16string_view path);
   void Unlock();

@@ -11,19 +11,19 @@ int RefusalError(TFileKind kind) {
     case TFileKind::Regular:
       return 0;
     case TFileKind::Folder:
-      return kErrIsFolder;
+      return kErrorIsFolder;
     case TFileKind::Fifo:
-      return kErrIsFifo;
+      return kErrorIsFifo;
     case TFileKind::Device:
-      return kErrIsDevice;
+      return kErrorIsDevice;
     case TFileKind::Socket:
-      return kErrIsSocket;
+      return kErrorIsSocket;
     case TFileKind::DanglingLink:
-      return kErrDanglingLink;
+      return kErrorDanglingLink;
     case TFileKind::Other:
       break;
   }
-  return kErrNotRegular;
+  return kErrorNotRegular;
 }
 
 }  // namespace platform

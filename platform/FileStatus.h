@@ -42,7 +42,7 @@ struct TFileStatus {
 TFileStatus FileStatus(std::u16string_view path);
 
 // The error number by which readers and writers refuse a path of this kind
-// (kErrIsFolder and the like, SysError.h); 0 for Regular and Missing.
+// (kErrorIsFolder and the like, SysError.h); 0 for Regular and Missing.
 int RefusalError(TFileKind kind);
 
 // The path that writing `path` replaces: `path` itself, or when it is a symbolic link

@@ -27,7 +27,7 @@ bool DirectoryExists(std::u16string_view path);
 
 inline constexpr uint64_t kNoSizeLimit = UINT64_MAX;
 
-struct ReadResult {
+struct TReadResult {
   std::vector<uint8_t> bytes;
   // 0 on success; else the system error of the failed step, a refusal (SysError.h)
   // for a path that is no regular file, or kErrorFileTooLarge for a file above the
@@ -40,7 +40,7 @@ struct ReadResult {
 // FIFO, a device, a dangling link; on Windows also a named pipe or a device such as
 // NUL) is refused before it is read, and so is a file larger than `limit` bytes; a
 // FIFO is never waited on. On error `bytes` is empty.
-ReadResult ReadWholeFile(std::u16string_view path, uint64_t limit = kNoSizeLimit);
+TReadResult ReadWholeFile(std::u16string_view path, uint64_t limit = kNoSizeLimit);
 
 // The same into the caller's buffer: `count` bytes read; kErrorFileTooLarge when the
 // file holds more than `capacity` bytes. After a failure the buffer may hold part of
@@ -73,7 +73,7 @@ struct TNameInFolder {
 
 // Where writing `path` lands: with `followLinks` the file a symbolic link at `path`
 // finally leads to (as ReplaceFile writes it), else the name itself. Returns 0, or the
-// system error of a folder that cannot be looked at (kErrIsFolder for a path that
+// system error of a folder that cannot be looked at (kErrorIsFolder for a path that
 // names no file: empty, ".", "..").
 int NameInFolderOf(std::u16string_view path, bool followLinks, TNameInFolder& at);
 
@@ -92,7 +92,7 @@ using TNameCheck = std::function<int(const TNameInFolder& at)>;
 // in it without following, `check` is asked, and the temporary file is made and
 // renamed onto the name in that same folder, so that what is checked is what is
 // written. A folder, FIFO, device or socket at the name is refused with its refusal
-// error; a path that names no file (empty, ".", "..") with kErrIsFolder.
+// error; a path that names no file (empty, ".", "..") with kErrorIsFolder.
 int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size,
                         const TNameCheck& check = {});
 
@@ -100,12 +100,12 @@ int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size
 // step) at which tests make a write fail, and the taking of a lock (TFileLock, just
 // before the system is asked), at which tests make it fail or act as another program
 // would (TScopedFileFaultHook, platform/TestSeams.h).
-enum class FileStep { Open, Write, Flush, Rename, Lock };
+enum class TFileStep { Open, Write, Flush, Rename, Lock };
 
 namespace detail {
 
 // The fault the test seam asks for at `step`; 0 when none.
-int InjectedFault(FileStep step);
+int InjectedFault(TFileStep step);
 
 // Moves the finished temporary file `temp` to `target` (native paths); returns 0 or
 // the error of the failure, leaving `temp` to the caller then.

@@ -10,7 +10,7 @@
 namespace platform::native {
 
 // The local time of day from the system clock.
-TimeOfDay SystemTimeOfDay();
+TTimeOfDay SystemTimeOfDay();
 
 // Appends the ANSI code page form of a run of characters that holds no ASCII
 // character (best fit, else "?"; never fails).

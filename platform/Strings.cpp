@@ -14,7 +14,7 @@ void AppendCodePoint(std::u16string& out, char32_t cp) {
   }
 }
 
-size_t DecodeUtf8(std::string_view s, std::u16string& out, bool replace_invalid) {
+size_t DecodeUtf8(std::string_view s, std::u16string& out, bool replaceInvalid) {
   out.reserve(out.size() + s.size());
   size_t i = 0;
   while (i < s.size()) {
@@ -35,7 +35,7 @@ size_t DecodeUtf8(std::string_view s, std::u16string& out, bool replace_invalid)
     static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
     if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (!ok) {
-      if (!replace_invalid) return i;
+      if (!replaceInvalid) return i;
       out.push_back(u'\uFFFD');
       ++i;
       continue;

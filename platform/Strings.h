@@ -8,10 +8,10 @@
 namespace platform {
 
 // Appends the UTF-16 form of `utf8` to `out`. An invalid sequence (overlong,
-// surrogate, beyond U+10FFFF, truncated) becomes U+FFFD when `replace_invalid`;
+// surrogate, beyond U+10FFFF, truncated) becomes U+FFFD when `replaceInvalid`;
 // otherwise decoding stops there and its byte offset is returned. npos when the
 // whole text was valid.
-size_t DecodeUtf8(std::string_view utf8, std::u16string& out, bool replace_invalid);
+size_t DecodeUtf8(std::string_view utf8, std::u16string& out, bool replaceInvalid);
 
 // Appends one code point, as a surrogate pair above U+FFFF.
 void AppendCodePoint(std::u16string& out, char32_t cp);

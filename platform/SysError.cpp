@@ -4,110 +4,110 @@
 
 namespace platform {
 
-std::u16string SysErrorMessage(int os_error) {
-  switch (os_error) {
-    case kErrIsFolder:
+std::u16string SysErrorMessage(int osError) {
+  switch (osError) {
+    case kErrorIsFolder:
       return u"ファイルではなくフォルダーです。";
-    case kErrIsFifo:
+    case kErrorIsFifo:
       return u"通常のファイルではなく名前付きパイプ (FIFO) です。";
-    case kErrIsDevice:
+    case kErrorIsDevice:
       return u"通常のファイルではなくデバイスです。";
-    case kErrIsSocket:
+    case kErrorIsSocket:
       return u"通常のファイルではなくソケットです。";
-    case kErrNotRegular:
+    case kErrorNotRegular:
       return u"通常のファイルではありません。";
-    case kErrDanglingLink:
+    case kErrorDanglingLink:
       return u"シンボリック リンクのリンク先がありません。";
-    case kErrIsLink:
+    case kErrorIsLink:
       return u"ファイルではなくシンボリック リンクです。";
-    case kErrNoLocks:
+    case kErrorNoLocks:
       return u"このファイル システムはファイルのロックに対応していません。";
     default:
       break;
   }
-  switch (KindOfError(os_error)) {
-    case ErrorKind::FileNotFound:
+  switch (OsErrorCause(osError)) {
+    case TOsErrorCause::FileNotFound:
       return u"指定されたファイルが見つかりません。";
-    case ErrorKind::PathNotFound:
+    case TOsErrorCause::PathNotFound:
       return u"指定されたパスが見つかりません。";
-    case ErrorKind::AccessDenied:
+    case TOsErrorCause::AccessDenied:
       return u"アクセスが拒否されました。";
-    case ErrorKind::DiskFull:
+    case TOsErrorCause::DiskFull:
       return u"ディスクに十分な空き領域がありません。";
-    case ErrorKind::WriteProtected:
+    case TOsErrorCause::WriteProtected:
       return u"メディアは書き込み禁止になっています。";
-    case ErrorKind::InUse:
+    case TOsErrorCause::InUse:
       return u"プロセスはファイルにアクセスできません。別のプロセスが使用中です。";
-    case ErrorKind::FileExists:
+    case TOsErrorCause::FileExists:
       return u"ファイルが既に存在するため、作成できません。";
-    case ErrorKind::DeviceError:
+    case TOsErrorCause::DeviceError:
       return u"I/O デバイス エラーのため、要求を実行できませんでした。";
-    case ErrorKind::TooManyOpenFiles:
+    case TOsErrorCause::TooManyOpenFiles:
       return u"システムはファイルを開くことができません。";
-    case ErrorKind::OutOfMemory:
+    case TOsErrorCause::OutOfMemory:
       return u"このコマンドを実行するための十分な記憶域がありません。";
-    case ErrorKind::FileTooLarge:
+    case TOsErrorCause::FileTooLarge:
       return u"ファイルが大きすぎます。";
-    case ErrorKind::IsFolder:
+    case TOsErrorCause::IsFolder:
       return u"ファイルではなくフォルダーです。";
-    case ErrorKind::NotAFolder:
+    case TOsErrorCause::NotAFolder:
       return u"パスの途中に、フォルダーではなくファイルがあります。";
-    case ErrorKind::NameTooLong:
+    case TOsErrorCause::NameTooLong:
       return u"ファイル名またはパスが長すぎます。";
-    case ErrorKind::BadName:
+    case TOsErrorCause::BadName:
       return u"ファイル名、ディレクトリ名、またはボリューム ラベルの構文が間違っています。";
-    case ErrorKind::TooManyLinks:
+    case TOsErrorCause::TooManyLinks:
       return u"シンボリック リンクが多すぎるか、循環しています。";
-    case ErrorKind::CrossDevice:
+    case TOsErrorCause::CrossDevice:
       return u"システムはファイルを別のディスク ドライブに移動できません。";
-    case ErrorKind::NoLocks:
+    case TOsErrorCause::NoLocks:
       return u"このファイル システムはファイルのロックに対応していません。";
-    case ErrorKind::Deadlock:
+    case TOsErrorCause::Deadlock:
       return u"待ち続けるとデッドロックになるため、ロックを取得できません。";
-    case ErrorKind::Interrupted:
+    case TOsErrorCause::Interrupted:
       return u"操作がシグナルによって中断されました。";
-    case ErrorKind::InvalidHandle:
+    case TOsErrorCause::InvalidHandle:
       return u"ハンドルが無効です。";
-    case ErrorKind::NoDevice:
+    case TOsErrorCause::NoDevice:
       return u"デバイスがないか、準備ができていません。";
-    case ErrorKind::InvalidArgument:
+    case TOsErrorCause::InvalidArgument:
       return u"パラメーターが間違っています。";
-    case ErrorKind::NotSupported:
+    case TOsErrorCause::NotSupported:
       return u"この操作はファイル システムでサポートされていません。";
-    case ErrorKind::NotPermitted:
+    case TOsErrorCause::NotPermitted:
       return u"この操作は許可されていません。";
-    case ErrorKind::FolderNotEmpty:
+    case TOsErrorCause::FolderNotEmpty:
       return u"ディレクトリが空ではありません。";
-    case ErrorKind::HardLinkLimit:
+    case TOsErrorCause::HardLinkLimit:
       return u"ファイルのハード リンクが多すぎます。";
-    case ErrorKind::Stale:
+    case TOsErrorCause::Stale:
       return u"ネットワーク上のファイルが、開いている間に削除されたか置き換えられました。";
-    case ErrorKind::Network:
+    case TOsErrorCause::Network:
       return u"ネットワーク上のフォルダーに接続できません。";
-    case ErrorKind::Corrupt:
+    case TOsErrorCause::Corrupt:
       return u"ファイル システムが壊れているため、読み書きできません。";
-    case ErrorKind::CannotSeek:
+    case TOsErrorCause::CannotSeek:
       return u"ファイル内の位置を移動できません。";
-    case ErrorKind::Cancelled:
+    case TOsErrorCause::Cancelled:
       return u"操作は取り消されました。";
-    case ErrorKind::DeletePending:
+    case TOsErrorCause::DeletePending:
       return u"ファイルは削除されようとしています。";
-    case ErrorKind::Other:
+    case TOsErrorCause::Other:
       break;
   }
-  return Format(u"システム エラー。コード: %d。", {IntToText(os_error)});
+  return Format(u"システム エラー。コード: %d。", {IntToText(osError)});
 }
 
-std::u16string InOutErrorText(int os_error) {
-  switch (KindOfError(os_error)) {
-    case ErrorKind::FileNotFound:
+std::u16string InOutErrorText(int osError) {
+  switch (OsErrorCause(osError)) {
+    case TOsErrorCause::FileNotFound:
       return u"ファイルが見つかりません";
-    case ErrorKind::AccessDenied:
+    case TOsErrorCause::AccessDenied:
       return u"ファイルへのアクセスが拒否されました";
-    case ErrorKind::DiskFull:
+    case TOsErrorCause::DiskFull:
       return u"ディスクがいっぱいです";
     default:
-      return Format(u"I/O エラー %d", {IntToText(os_error)});
+      return Format(u"I/O エラー %d", {IntToText(osError)});
   }
 }
 

@@ -12,25 +12,25 @@ namespace platform {
 // numbers on every system: far above any errno, and with bit 29 set, which Windows
 // keeps for error codes of applications. A file larger than a reader allows is
 // refused with kErrorFileTooLarge.
-inline constexpr int kErrIsFolder = 0x20000001;      // a directory
-inline constexpr int kErrIsFifo = 0x20000002;        // a named pipe
-inline constexpr int kErrIsDevice = 0x20000003;      // a character or block device
-inline constexpr int kErrIsSocket = 0x20000004;      // a socket
-inline constexpr int kErrNotRegular = 0x20000005;    // anything else that is no regular file
-inline constexpr int kErrDanglingLink = 0x20000006;  // a symbolic link to nothing
-inline constexpr int kErrIsLink = 0x20000007;        // a symbolic link where none is followed
+inline constexpr int kErrorIsFolder = 0x20000001;      // a directory
+inline constexpr int kErrorIsFifo = 0x20000002;        // a named pipe
+inline constexpr int kErrorIsDevice = 0x20000003;      // a character or block device
+inline constexpr int kErrorIsSocket = 0x20000004;      // a socket
+inline constexpr int kErrorNotRegular = 0x20000005;    // anything else that is no regular file
+inline constexpr int kErrorDanglingLink = 0x20000006;  // a symbolic link to nothing
+inline constexpr int kErrorIsLink = 0x20000007;        // a symbolic link where none is followed
 // A file system without advisory locks (NFS without a lock manager, some network and
 // FUSE file systems): the lock routines return this for every system's own way of
 // saying so.
-inline constexpr int kErrNoLocks = 0x20000008;
+inline constexpr int kErrorNoLocks = 0x20000008;
 
 // The reason as the system states it, e.g. for a missing file
 // "指定されたファイルが見つかりません。".
-std::u16string SysErrorMessage(int os_error);
+std::u16string SysErrorMessage(int osError);
 
 // The message of the runtime's input/output error: a cause of its own where one
 // exists ("ファイルへのアクセスが拒否されました"), else "I/O エラー %d".
-std::u16string InOutErrorText(int os_error);
+std::u16string InOutErrorText(int osError);
 
 // The system's numbers for the errors that the program raises itself or that tests
 // provoke (ENOENT, EACCES, ENOSPC, EEXIST, EIO, ESPIPE, EFBIG, EWOULDBLOCK, ELOOP on
@@ -47,7 +47,7 @@ extern const int kErrorTooManyLinks;  // a chain of symbolic links that does not
 
 // The causes that have a text of their own: every error a file step of the program
 // can meet on a local or network file system.
-enum class ErrorKind {
+enum class TOsErrorCause {
   FileNotFound,
   PathNotFound,
   AccessDenied,
@@ -85,6 +85,6 @@ enum class ErrorKind {
 };
 
 // Which of them an error number of this system stands for.
-ErrorKind KindOfError(int os_error);
+TOsErrorCause OsErrorCause(int osError);
 
 }  // namespace platform

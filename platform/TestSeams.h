@@ -35,9 +35,9 @@ class TSeamGuard {
 };
 
 // What LocalTimeOfDay() answers; an empty function means the system clock.
-using TScopedClock = TSeamGuard<struct ClockTag, std::function<TimeOfDay()>>;
+using TScopedClock = TSeamGuard<struct ClockTag, std::function<TTimeOfDay()>>;
 template <>
-std::function<TimeOfDay()> TScopedClock::Exchange(std::function<TimeOfDay()> clock);
+std::function<TTimeOfDay()> TScopedClock::Exchange(std::function<TTimeOfDay()> clock);
 
 // What ProgramFolder() answers (ending with a delimiter); empty means the folder of
 // the executable.
@@ -47,8 +47,8 @@ std::u16string TScopedProgramFolder::Exchange(std::u16string folder);
 
 // Called before each step of ReplaceFile and of CreateNewFile; a non-zero result makes
 // that step fail with that error number. Empty: no step fails on purpose.
-using TScopedFileFaultHook = TSeamGuard<struct FileFaultTag, std::function<int(FileStep)>>;
+using TScopedFileFaultHook = TSeamGuard<struct FileFaultTag, std::function<int(TFileStep)>>;
 template <>
-std::function<int(FileStep)> TScopedFileFaultHook::Exchange(std::function<int(FileStep)> hook);
+std::function<int(TFileStep)> TScopedFileFaultHook::Exchange(std::function<int(TFileStep)> hook);
 
 }  // namespace platform

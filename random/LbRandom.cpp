@@ -28,7 +28,7 @@ uint32_t TLbRanLFS::ClockWord(int hour, int minute, int second, int millisecond)
 void TLbRanLFS::SeedFromClock() {
   // A clock word of exactly 2 would leave the register all zero: read the clock again.
   do {
-    const platform::TimeOfDay t = platform::LocalTimeOfDay();
+    const platform::TTimeOfDay t = platform::LocalTimeOfDay();
     ShiftRegister = ClockWord(t.hour, t.minute, t.second, t.millisecond) ^ 2u;
   } while (ShiftRegister == 0);
 }

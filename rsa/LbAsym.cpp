@@ -149,22 +149,22 @@ void TLbAsymmetricKey::ReadIntegerElement(TReadCursor& C, TLbBigInt& Number) {
 int TLbAsymmetricKey::WriteHeader(uint8_t Tag, uint8_t* Content, int ContentLength) {
   if (ContentLength > cLbMaxElementLength) InvalidAsymmetricKey();
   uint8_t header[4];
-  int header_length = 0;
-  header[header_length++] = Tag;
+  int headerLength = 0;
+  header[headerLength++] = Tag;
   if (ContentLength < 0x80) {
-    header[header_length++] = static_cast<uint8_t>(ContentLength);
+    header[headerLength++] = static_cast<uint8_t>(ContentLength);
   } else if (ContentLength < 0x100) {
-    header[header_length++] = 0x81;
-    header[header_length++] = static_cast<uint8_t>(ContentLength);
+    header[headerLength++] = 0x81;
+    header[headerLength++] = static_cast<uint8_t>(ContentLength);
   } else {
-    header[header_length++] = 0x82;
-    header[header_length++] = static_cast<uint8_t>(ContentLength >> 8);
-    header[header_length++] = static_cast<uint8_t>(ContentLength);
+    header[headerLength++] = 0x82;
+    header[headerLength++] = static_cast<uint8_t>(ContentLength >> 8);
+    header[headerLength++] = static_cast<uint8_t>(ContentLength);
   }
-  if (header_length + ContentLength > cLbMaxElementLength) InvalidAsymmetricKey();
-  std::memmove(Content + header_length, Content, static_cast<size_t>(ContentLength));
-  std::memcpy(Content, header, static_cast<size_t>(header_length));
-  return header_length + ContentLength;
+  if (headerLength + ContentLength > cLbMaxElementLength) InvalidAsymmetricKey();
+  std::memmove(Content + headerLength, Content, static_cast<size_t>(ContentLength));
+  std::memcpy(Content, header, static_cast<size_t>(headerLength));
+  return headerLength + ContentLength;
 }
 
 // The header of an element of ContentLength bytes.
@@ -177,18 +177,18 @@ void TLbAsymmetricKey::WriteIntegerElement(TWriteCursor& C, TLbBigInt& Number) {
   if (Number.IntBuf() == nullptr) throw Exception(TErrorKind::Argument, "Buffer not assigned");
   const int s = Number.Size();
   if (s == 0) throw Exception(TErrorKind::Argument, "No Number");
-  const bool lead_zero = Number.IntBuf()[0] > 0x80;
-  const int content_length = s + (lead_zero ? 1 : 0);
-  if (C.Remaining < content_length) InvalidAsymmetricKey();
+  const bool leadZero = Number.IntBuf()[0] > 0x80;
+  const int contentLength = s + (leadZero ? 1 : 0);
+  if (C.Remaining < contentLength) InvalidAsymmetricKey();
   // The header goes in front of the content: the whole element must fit.
-  if (content_length <= cLbMaxElementLength &&
-      C.Remaining < HeaderLength(content_length) + content_length)
+  if (contentLength <= cLbMaxElementLength &&
+      C.Remaining < HeaderLength(contentLength) + contentLength)
     InvalidAsymmetricKey();
-  std::memset(C.Pos, 0, static_cast<size_t>(content_length));
-  Number.ToBuffer(C.Pos + (lead_zero ? 1 : 0), s);
-  const int element_length = WriteHeader(kIntegerTag, C.Pos, content_length);
-  C.Pos += element_length;
-  C.Remaining -= element_length;
+  std::memset(C.Pos, 0, static_cast<size_t>(contentLength));
+  Number.ToBuffer(C.Pos + (leadZero ? 1 : 0), s);
+  const int elementLength = WriteHeader(kIntegerTag, C.Pos, contentLength);
+  C.Pos += elementLength;
+  C.Remaining -= elementLength;
 }
 
 // ---- TLbAsymmetricCipher -----------------------------------------------------------

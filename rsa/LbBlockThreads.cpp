@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Assert.h"
 #include "rsa/TestSeams.h"
 
 namespace {
@@ -43,6 +44,7 @@ unsigned TScopedBlockThreads::Exchange(unsigned count) {
 }
 
 TBlockFailure ForEachBlock(size_t Count, const std::function<void(size_t)>& Work) {
+  TOVEK_CHECK(static_cast<bool>(Work));
   TBlockFailure failure{Count, nullptr};
   const unsigned threads = BlockThreadCount(Count);
   if (threads <= 1) {

@@ -24,8 +24,18 @@ struct TBlockFailure {
 };
 
 // Runs Work(i) for i = 0 .. Count - 1 on BlockThreadCount(Count) threads, the calling
-// thread among them, and returns when all have finished. Work is called for different
-// blocks at the same time and must keep each block's results apart. Every block before
-// the first failing one has been worked on; blocks after it may have been left out.
-// A thread that cannot be started leaves its share to the others.
+// thread among them, and returns when all have finished. Every block before the first
+// failing one has been worked on; blocks after it may have been left out. A thread that
+// cannot be started leaves its share to the others.
+//
+// Preconditions (the caller's promises):
+//  - Work is not empty (checked always: an empty one would be reported as a failing
+//    first block).
+//  - Work(i) may run on any of the threads, at the same time as Work(j) for every other
+//    j: it writes only block i's own places (a slot of an array sized Count, say) and
+//    reads shared data that nobody changes until ForEachBlock returns. It may throw;
+//    the exception is handed back in TBlockFailure, never raised in the thread.
+//  - Count places are the caller's: i is always below Count.
+// ForEachBlock itself keeps no state between calls and may be called from several
+// threads at once; the thread count setting (BlockThreads) is read once per call.
 TBlockFailure ForEachBlock(size_t Count, const std::function<void(size_t)>& Work);

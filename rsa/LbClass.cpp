@@ -42,10 +42,10 @@ uint32_t TransformBuffer(Op op, const void* InBuf, int32_t InBufSize, void* OutB
   if (InBufSize < 0) throw EArgumentOutOfRangeException();
   TWipedString in(static_cast<size_t>(InBufSize), '\0');
   if (InBufSize > 0) std::memcpy(in.data(), InBuf, static_cast<size_t>(InBufSize));
-  TWipedInStream in_stream(std::move(in));
-  TWipedOutStream out_stream;
-  op(in_stream, out_stream);
-  const TWipedString out = std::move(out_stream).str();
+  TWipedInStream inStream(std::move(in));
+  TWipedOutStream outStream;
+  op(inStream, outStream);
+  const TWipedString out = std::move(outStream).str();
   if (out.size() > OutBufSize) throw Exception(TErrorKind::Argument, "Output buffer too small");
   if (!out.empty()) std::memcpy(OutBuf, out.data(), out.size());
   return static_cast<uint32_t>(out.size());

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "bigint/LbBigInt.h"
+#include "platform/Assert.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/OsRandom.h"
@@ -116,10 +117,10 @@ bool TLbRSAKey::DecodeKey(const uint8_t* Buf, int Count) {
 void MakeKeyPair(std::unique_ptr<TLbRSAKey>& PrivateKey, std::unique_ptr<TLbRSAKey>& PublicKey,
                  TLbAsymKeySize KeySize, uint8_t PrimeTestIterations,
                  const TLbRSACallback& Callback) {
-  auto new_private = std::make_unique<TLbRSAKey>(KeySize);
-  auto new_public = std::make_unique<TLbRSAKey>(KeySize);
-  PrivateKey = std::move(new_private);
-  PublicKey = std::move(new_public);
+  auto newPrivate = std::make_unique<TLbRSAKey>(KeySize);
+  auto newPublic = std::make_unique<TLbRSAKey>(KeySize);
+  PrivateKey = std::move(newPrivate);
+  PublicKey = std::move(newPublic);
 
   // Working numbers; each zero-fills its buffer when released, also on an exception.
   const int k = KeyBytes(KeySize);
@@ -208,6 +209,7 @@ void ApplyKey(TLbBigInt& Block, const TLbRSAKey& Key, bool Pad) {
 }
 
 int EncryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf, int m) {
+  TOVEK_CHECK(m >= 0);
   const int cipher = CipherBlockSize(Key.KeySize());
   TLbBigInt block(cipher);
   block.CopyBuffer(InBuf, m);
@@ -292,8 +294,10 @@ void DecryptBlocks(uint64_t Blocks, Reader&& Read, Writer&& Write, const TLbRSAK
       lengths[i] = DecryptBlock(Key, primes.get(), in.data() + i * cipher, out.data() + i * plain);
     });
     // Every block but the very last is written as a whole plain block.
+    TOVEK_CHECK(failure.Index <= read);
     for (size_t i = 0; i < failure.Index; ++i) {
       const bool last = done + i + 1 == Blocks;
+      TOVEK_CHECK(lengths[i] >= 0 && static_cast<size_t>(lengths[i]) <= plain);
       Write(out.data() + i * plain, last ? static_cast<size_t>(lengths[i]) : plain);
     }
     if (failure.Error) std::rethrow_exception(failure.Error);
@@ -302,13 +306,16 @@ void DecryptBlocks(uint64_t Blocks, Reader&& Read, Writer&& Write, const TLbRSAK
   }
 }
 
-// The block loop of TransformStream over any source and sink: Read(buf, n) returns
-// the bytes read, Write(buf, n) takes them.
+// The block loop of TransformStream over any source and sink: Read(buf, n) fills at
+// most n bytes of buf and returns how many (fewer only at the end of the input),
+// Write(buf, n) takes n bytes.
 template <typename Reader, typename Writer>
 void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRSAKey& Key,
                      bool Encrypt, const TLbRSAKey* Partner) {
   const int plain = PlainBlockSize(Key.KeySize());
   const int cipher = CipherBlockSize(Key.KeySize());
+  // The block buffers below (NewBlock) hold the largest cipher block.
+  TOVEK_CHECK(plain > 0 && plain < cipher && cipher <= kMaxBlock);
   if (!Encrypt) {
     // Cipher text comes in whole blocks; anything else is damaged or foreign data.
     if (InSize == 0 || InSize % static_cast<uint64_t>(cipher) != 0)
@@ -316,20 +323,21 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
     DecryptBlocks(InSize / static_cast<uint64_t>(cipher), Read, Write, Key, Partner);
     return;
   }
-  const size_t in_len = static_cast<size_t>(plain);
-  const uint64_t blocks = InSize == 0 ? 1 : (InSize + in_len - 1) / in_len;
+  const size_t inLen = static_cast<size_t>(plain);
+  const uint64_t blocks = InSize == 0 ? 1 : (InSize + inLen - 1) / inLen;
 
   platform::TWipedBuffer in = NewBlock();
   platform::TWipedBuffer out = NewBlock();
   for (uint64_t i = 0; i + 1 < blocks; ++i) {
-    if (Read(in.data(), in_len) != in_len) throw EInOutError(platform::kErrorIo);
+    if (Read(in.data(), inLen) != inLen) throw EInOutError(platform::kErrorIo);
     std::fill(out.begin(), out.end(), 0);
     EncryptOneBlock(Key, in.data(), out.data(), plain);
     Write(out.data(), static_cast<size_t>(cipher));
   }
   std::fill(in.begin(), in.end(), 0);
   std::fill(out.begin(), out.end(), 0);
-  const size_t r = Read(in.data(), in_len);
+  const size_t r = Read(in.data(), inLen);
+  TOVEK_CHECK(r <= inLen);
   const int written = EncryptOneBlock(Key, in.data(), out.data(), static_cast<int>(r));
   Write(out.data(), static_cast<size_t>(written));
 }
@@ -371,7 +379,7 @@ platform::TWipedBuffer TransformBytes(const uint8_t* In, size_t Count, const TLb
 
 void TransformFile(std::u16string_view InFile, std::u16string_view OutFile, const TLbRSAKey& Key,
                    bool Encrypt, const TLbRSAKey* Partner) {
-  platform::ReadResult in = platform::ReadWholeFile(InFile);
+  platform::TReadResult in = platform::ReadWholeFile(InFile);
   if (in.error != 0) throw EFOpenError(InFile, in.error);
   platform::TWipedBuffer out;
   try {

@@ -58,13 +58,20 @@ void MakeKeyPair(std::unique_ptr<TLbRSAKey>& PrivateKey, std::unique_ptr<TLbRSAK
                  const TLbRSACallback& Callback);
 
 // Block routines. A cipher block has the key's cipher block size C, a plain block at
-// most its plain block size P = C - 11; blocks are least significant byte first.
+// most its plain block size P = C - 11 (C and P of each key size: cRSACipherBlockSize,
+// cRSAPlainBlockSize; C is at most 128); blocks are least significant byte first.
+// The routines keep no state: they may run on several threads at once, each with its
+// own blocks and buffers, sharing keys that nobody changes meanwhile.
 void PadBlock(TLbBigInt& Block);
 void UnpadBlock(TLbBigInt& Block);
 void ApplyKey(TLbBigInt& Block, const TLbRSAKey& Key, bool Pad);
-// Encrypts the m bytes of InBuf into OutBuf (at least C bytes); returns C.
+// Encrypts the m bytes of InBuf into OutBuf; returns C.
+// Preconditions: 0 <= m (checked always); InBuf holds m bytes; OutBuf has room for C
+// bytes. More than P bytes raise "RSA encoding error: too much data for block".
 int EncryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf, int m);
-// Decrypts the C bytes of InBuf into OutBuf (at least P bytes); returns the message length.
+// Decrypts the C bytes of InBuf into OutBuf; returns the message length (0 .. P).
+// Preconditions: InBuf holds C bytes; OutBuf has room for P bytes (a longer message
+// raises "OutBlock size too small" before anything is written).
 int DecryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf);
 
 // Encrypts (Encrypt true) or decrypts the rest of InStream, appending to OutStream.
@@ -77,7 +84,7 @@ int DecryptOneBlock(const TLbRSAKey& Key, const uint8_t* InBuf, uint8_t* OutBuf)
 // encrypting.
 void TransformStream(std::istream& InStream, std::ostream& OutStream, const TLbRSAKey& Key,
                      bool Encrypt, const TLbRSAKey* Partner = nullptr);
-// The same on byte strings.
+// The same on byte strings. Precondition: In holds Count bytes.
 platform::TWipedBuffer TransformBytes(const uint8_t* In, size_t Count, const TLbRSAKey& Key,
                                       bool Encrypt, const TLbRSAKey* Partner = nullptr);
 // A file into another; the output file is replaced as a whole (owner-only) once the

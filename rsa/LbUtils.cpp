@@ -113,7 +113,7 @@ bool HexTextToBytes(std::u16string_view Text, uint8_t* Buf, int Count) {
   const size_t m = std::min(static_cast<size_t>(Count), Text.size());
   size_t pos = 0;
   // The next hexadecimal digit of Text, or -1 when none is left.
-  auto next_digit = [&]() {
+  auto nextDigit = [&]() {
     while (pos < Text.size()) {
       const int v = platform::HexDigitValue(Text[pos++]);
       if (v >= 0) return v;
@@ -121,9 +121,9 @@ bool HexTextToBytes(std::u16string_view Text, uint8_t* Buf, int Count) {
     return -1;
   };
   for (size_t i = 0; i < m; ++i) {
-    const int hi = next_digit();
+    const int hi = nextDigit();
     if (hi < 0) return false;
-    const int lo = next_digit();
+    const int lo = nextDigit();
     Buf[i] = static_cast<uint8_t>(lo < 0 ? hi : (hi << 4) | lo);
     if (lo < 0) return i + 1 == m;
   }

@@ -16,7 +16,10 @@ set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 TOVEK="$BUILD/bin/TOVEK"
 CLI="$BUILD/bin/tovek-cli"
-if [ ! -x "$TOVEK" ]; then echo "e2e: $TOVEK not built, skipped"; exit 0; fi
+# Both programs are needed: a run without one of them has tested nothing.
+for program in "$TOVEK" "$CLI"; do
+  [ -x "$program" ] || { echo "e2e: $program not built" >&2; exit 1; }
+done
 for tool in Xvfb openbox wmctrl xdotool xclip; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool missing (scripts/deps.sh installs it)" >&2; exit 1; }
 done
@@ -71,11 +74,6 @@ sleep 0.5
 close_and_wait
 grep -q '^\[Form\]' "$A/TOVEK.ini" && grep -q '^\[Char\]' "$A/TOVEK.ini" || fail "TOVEK.ini not written"
 echo "   key files and TOVEK.ini written"
-
-if [ ! -x "$CLI" ]; then
-  echo "e2e: $CLI not built, second half skipped"
-  exit 0
-fi
 
 echo "== e2e 2: a vault made by tovek-cli import"
 B="$WORK/second"; mkdir "$B"; cp "$TOVEK" "$CLI" "$B/"

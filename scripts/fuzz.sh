@@ -36,11 +36,18 @@ summary() {
     "$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")" "${execs:-?}"
 }
 
-for src in "$root"/fuzz/fuzz_*.cpp; do
-  [ -e "$src" ] || continue
+# Every target of fuzz/ runs: one that was not built (a build without TOVEK_FUZZ or
+# without clang) fails the run instead of being left out.
+shopt -s nullglob
+sources=("$root"/fuzz/fuzz_*.cpp)
+[ ${#sources[@]} -gt 0 ] || { echo "fuzz: no fuzz/fuzz_*.cpp" >&2; exit 1; }
+for src in "${sources[@]}"; do
   name=$(basename "$src" .cpp)
   exe="$build/fuzz/$name"
-  [ -x "$exe" ] || { echo "skip $name (not built)"; continue; }
+  [ -x "$exe" ] || {
+    echo "fuzz: $exe not built (configure with clang and -DTOVEK_FUZZ=ON)" >&2
+    exit 1
+  }
   if [ "$long" = 1 ]; then
     corpus="$build/fuzz-corpus/$name"
     findings="$build/fuzz-findings/$name"

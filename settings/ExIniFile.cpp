@@ -12,9 +12,9 @@ namespace settings {
 namespace {
 
 // The full path of a settings file name under a base-folder rule.
-std::u16string ResolvePath(TBaseDir base_dir, const std::u16string& name) {
+std::u16string ResolvePath(TBaseDir baseDir, const std::u16string& name) {
   if (platform::HasFolderPart(name)) return name;
-  switch (base_dir) {
+  switch (baseDir) {
     case bdWindows:
       return platform::WithPathDelimiter(platform::SystemConfigFolder()) + name;
     case bdApplication:
@@ -50,13 +50,17 @@ TExIniFile::TExIniFile() : FIniFile(std::make_unique<TMemIniFile>()) {
 
 TExIniFile::~TExIniFile() = default;
 
-void TExIniFile::Loaded() {
-  if (!FFileName.empty()) return;
+std::u16string ExecutableIniName() {
   const std::u16string exe = platform::ExecutablePath();
   std::u16string name = exe.substr(platform::FileNameStart(exe));
   const size_t dot = name.find_last_of(u'.');
   if (dot != std::u16string::npos) name.erase(dot);
-  SetFileName(name + u".ini");
+  return name + u".ini";
+}
+
+void TExIniFile::Loaded() {
+  if (!FFileName.empty()) return;
+  SetFileName(ExecutableIniName());
 }
 
 void TExIniFile::SetBaseDir(TBaseDir value) {

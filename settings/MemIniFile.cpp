@@ -35,23 +35,23 @@ std::u16string_view Trim(std::u16string_view s) {
   return TrimRight(TrimLeft(s));
 }
 
-std::u16string DecodeUtf16(const uint8_t* p, size_t size, bool big_endian) {
+std::u16string DecodeUtf16(const uint8_t* p, size_t size, bool bigEndian) {
   std::u16string text;
   text.reserve(size / 2);
   for (size_t i = 0; i + 1 < size; i += 2) {  // a dangling odd byte is dropped
-    text.push_back(big_endian ? static_cast<char16_t>((p[i] << 8) | p[i + 1])
-                              : static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
+    text.push_back(bigEndian ? static_cast<char16_t>((p[i] << 8) | p[i + 1])
+                             : static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
   }
   return text;
 }
 
-void EncodeUtf16(std::u16string_view text, bool big_endian, std::string& out) {
+void EncodeUtf16(std::u16string_view text, bool bigEndian, std::string& out) {
   out.reserve(out.size() + text.size() * 2);
   for (const char16_t c : text) {
     const char hi = static_cast<char>(c >> 8);
     const char lo = static_cast<char>(c & 0xFF);
-    out.push_back(big_endian ? hi : lo);
-    out.push_back(big_endian ? lo : hi);
+    out.push_back(bigEndian ? hi : lo);
+    out.push_back(bigEndian ? lo : hi);
   }
 }
 
@@ -64,7 +64,7 @@ int TMemIniFile::LoadFile() {
   if (FFileName.empty() || platform::IsPathDelimiter(FFileName.back())) return 0;
   const platform::TFileStatus status = platform::FileStatus(FFileName);
   if (status.Kind == platform::TFileKind::Missing) return status.Error;
-  const platform::ReadResult read = platform::ReadWholeFile(FFileName, kSettingsSizeLimit);
+  const platform::TReadResult read = platform::ReadWholeFile(FFileName, kSettingsSizeLimit);
   if (read.error != 0) return read.error;
   LoadFromBytes(read.bytes.data(), read.bytes.size());
   return 0;

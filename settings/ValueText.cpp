@@ -125,12 +125,12 @@ class Scanner {
     }
     return false;
   }
-  // 1 to max_digits decimal digits, and no further digit after them.
-  bool Number(int max_digits, int& value) {
+  // 1 to maxDigits decimal digits, and no further digit after them.
+  bool Number(int maxDigits, int& value) {
     int n = 0;
     value = 0;
     while (FPos < FText.size() && IsDigit(FText[FPos])) {
-      if (++n > max_digits) return false;
+      if (++n > maxDigits) return false;
       value = value * 10 + (FText[FPos++] - u'0');
     }
     return n > 0;
@@ -316,7 +316,7 @@ bool TryTextToFloat(std::u16string_view text, double& value) {
     negative = text[0] == u'-';
     text.remove_prefix(1);
   }
-  auto equals_ignoring_case = [&](std::u16string_view word) {
+  auto equalsIgnoringCase = [&](std::u16string_view word) {
     if (text.size() != word.size()) return false;
     for (size_t i = 0; i < word.size(); ++i) {
       char16_t c = text[i];
@@ -325,37 +325,37 @@ bool TryTextToFloat(std::u16string_view text, double& value) {
     }
     return true;
   };
-  if (equals_ignoring_case(u"INF")) {
+  if (equalsIgnoringCase(u"INF")) {
     value = negative ? -std::numeric_limits<double>::infinity()
                      : std::numeric_limits<double>::infinity();
     return true;
   }
-  if (equals_ignoring_case(u"NAN")) {
+  if (equalsIgnoringCase(u"NAN")) {
     value = std::numeric_limits<double>::quiet_NaN();
     return true;
   }
   // digits [. digits] with at least one digit, then an optional exponent
   std::string ascii = negative ? "-" : "";
-  size_t i = 0, mantissa_digits = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i, ++mantissa_digits)
+  size_t i = 0, mantissaDigits = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits)
     ascii += static_cast<char>(text[i]);
   if (i < text.size() && text[i] == u'.') {
     ascii += '.';
-    for (++i; i < text.size() && IsDigit(text[i]); ++i, ++mantissa_digits) {
+    for (++i; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits) {
       ascii += static_cast<char>(text[i]);
     }
   }
-  if (mantissa_digits == 0) return false;
+  if (mantissaDigits == 0) return false;
   if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
     ascii += 'e';
     ++i;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
       ascii += static_cast<char>(text[i++]);
-    size_t exponent_digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++exponent_digits) {
+    size_t exponentDigits = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits) {
       ascii += static_cast<char>(text[i]);
     }
-    if (exponent_digits == 0) return false;
+    if (exponentDigits == 0) return false;
   }
   if (i != text.size()) return false;
   double result = 0;

@@ -3,11 +3,11 @@
 // (ADCX on the carry flag, ADOX on the overflow flag). Built only for x86-64; used
 // only where platform::Cpu() reports both extensions.
 //
-// The preconditions are those of MontContext (LbMontgomery.h): m odd with a non-zero
+// The preconditions are those of TMontContext (LbMontgomery.h): m odd with a non-zero
 // top limb, operands of K limbs below m; t is scratch that overlaps no operand.
 #include "bigint/LbMontKernels.h"
 
-namespace lbint {
+namespace bigint {
 
 namespace {
 
@@ -206,11 +206,11 @@ void ProductOf(limb* t, const limb* a, const limb* b) {
   }
 }
 
-// FixedMont on MULX/ADCX/ADOX rows: products and reduction row by row.
+// TFixedMont on MULX/ADCX/ADOX rows: products and reduction row by row.
 template <size_t N>
-class AdxMont : MontKernel {
+class AdxMont : TMontKernel {
  public:
-  explicit AdxMont(const MontKernel& k) : MontKernel(k) {}
+  explicit AdxMont(const TMontKernel& k) : TMontKernel(k) {}
 
   void Mul(limb* r, const limb* a, const limb* b) {
     limb* t = FS;
@@ -249,21 +249,21 @@ class AdxMont : MontKernel {
 };
 }  // namespace
 
-const MontOps* AdxOps(size_t n) {
+const TMontOps* AdxOps(size_t n) {
   return FixedOps<AdxMont>(n);
 }
 
 namespace {
 
 template <size_t... I>
-ProductFn ProductFor(size_t n, std::index_sequence<I...>) {
-  static constexpr ProductFn kTable[] = {&ProductOf<I + 1>...};
+TProductFn ProductFor(size_t n, std::index_sequence<I...>) {
+  static constexpr TProductFn kTable[] = {&ProductOf<I + 1>...};
   return n >= 1 && n <= sizeof...(I) ? kTable[n - 1] : nullptr;
 }
 
 }  // namespace
 
-ProductFn AdxProduct(size_t n) {
+TProductFn AdxProduct(size_t n) {
   return ProductFor(n, std::make_index_sequence<16>());
 }
 
@@ -301,4 +301,4 @@ limb SubMul1Adx(limb* r, const limb* a, size_t n, limb b) {
   return hi;
 }
 
-}  // namespace lbint
+}  // namespace bigint

@@ -30,8 +30,8 @@ char32_t FallbackUpper(char32_t c) {
   if (c == 0xFF) return 0x178;
   if (c >= 0x100 && c <= 0x17F && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x178 &&
       c != 0x17F) {
-    const bool odd_lower = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
-    if (odd_lower) return (c & 1) ? c - 1 : c;
+    const bool oddLower = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    if (oddLower) return (c & 1) ? c - 1 : c;
     return (c & 1) ? c : c - 1;  // 0x139..0x148 and 0x179..0x17E: lower case is even
   }
   if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;

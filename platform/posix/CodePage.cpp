@@ -31,14 +31,14 @@ class Converter {
 
   // Converts as much as possible; returns false on the first invalid or
   // unconvertible input (`in` then points at it).
-  bool Run(const char*& in, size_t& in_left, std::string& out) {
+  bool Run(const char*& in, size_t& inLeft, std::string& out) {
     ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    while (in_left > 0) {
+    while (inLeft > 0) {
       char buf[4096];
       char* o = buf;
-      size_t o_left = sizeof buf;
+      size_t oLeft = sizeof buf;
       char* i = const_cast<char*>(in);
-      const size_t r = ::iconv(cd_, &i, &in_left, &o, &o_left);
+      const size_t r = ::iconv(cd_, &i, &inLeft, &o, &oLeft);
       out.append(buf, static_cast<size_t>(o - buf));
       in = i;
       if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
@@ -46,8 +46,8 @@ class Converter {
     // Flush any shift state.
     char buf[64];
     char* o = buf;
-    size_t o_left = sizeof buf;
-    ::iconv(cd_, nullptr, nullptr, &o, &o_left);
+    size_t oLeft = sizeof buf;
+    ::iconv(cd_, nullptr, nullptr, &o, &oLeft);
     out.append(buf, static_cast<size_t>(o - buf));
     return true;
   }
@@ -69,25 +69,25 @@ namespace native {
 
 void AppendAnsiOfRun(std::u16string_view text, std::string& out) {
   thread_local Converter strict(kAnsiCodePage, "UTF-16LE");
-  thread_local Converter best_fit((std::string(kAnsiCodePage) + "//TRANSLIT").c_str(), "UTF-16LE");
+  thread_local Converter bestFit((std::string(kAnsiCodePage) + "//TRANSLIT").c_str(), "UTF-16LE");
   size_t pos = 0;
   while (pos < text.size()) {
     const char* in = reinterpret_cast<const char*>(text.data() + pos);
-    size_t in_left = (text.size() - pos) * 2;
+    size_t inLeft = (text.size() - pos) * 2;
     const char* start = in;
-    const bool done = strict.Run(in, in_left, out);
+    const bool done = strict.Run(in, inLeft, out);
     pos += static_cast<size_t>(in - start) / 2;
     if (done) break;
     // One character without an exact counterpart: its best fit, else "?".
     const size_t units = UnitsOfCodePoint(text, pos);
     const char* one = reinterpret_cast<const char*>(text.data() + pos);
-    size_t one_left = units * 2;
+    size_t oneLeft = units * 2;
     std::string fit;
     // Transliteration tables come from the locale; C.UTF-8 carries the full set
     // whatever locale the process runs in.
-    static locale_t translit_locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    const locale_t previous = translit_locale ? ::uselocale(translit_locale) : nullptr;
-    const bool fitted = best_fit.Run(one, one_left, fit) && !fit.empty() && fit != "?";
+    static locale_t translitLocale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    const locale_t previous = translitLocale ? ::uselocale(translitLocale) : nullptr;
+    const bool fitted = bestFit.Run(one, oneLeft, fit) && !fit.empty() && fit != "?";
     if (previous) ::uselocale(previous);
     if (fitted) {
       out += fit;
@@ -99,13 +99,13 @@ void AppendAnsiOfRun(std::u16string_view text, std::string& out) {
 }
 
 void AppendUnicodeOfRun(std::string_view bytes, std::u16string& out) {
-  thread_local Converter to_utf16("UTF-16LE", kAnsiCodePage);
+  thread_local Converter toUtf16("UTF-16LE", kAnsiCodePage);
   size_t pos = 0;
   while (pos < bytes.size()) {
     const char* in = bytes.data() + pos;
-    size_t in_left = bytes.size() - pos;
+    size_t inLeft = bytes.size() - pos;
     std::string raw;
-    const bool done = to_utf16.Run(in, in_left, raw);
+    const bool done = toUtf16.Run(in, inLeft, raw);
     for (size_t i = 0; i + 1 < raw.size(); i += 2) {
       out.push_back(static_cast<char16_t>(static_cast<uint8_t>(raw[i]) |
                                           (static_cast<uint8_t>(raw[i + 1]) << 8)));

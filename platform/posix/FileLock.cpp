@@ -21,16 +21,16 @@ namespace {
 int OpenError(const std::string& native, int err) {
   struct stat st {};
   if (::lstat(native.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) return kErrIsLink;
-    if (S_ISDIR(st.st_mode)) return kErrIsFolder;
+    if (S_ISLNK(st.st_mode)) return kErrorIsLink;
+    if (S_ISDIR(st.st_mode)) return kErrorIsFolder;
   }
   return err;
 }
 
 // The error of a failed flock: every way of saying that the file system has no locks
-// becomes kErrNoLocks.
+// becomes kErrorNoLocks.
 int LockError(int err) {
-  return err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL ? kErrNoLocks : err;
+  return err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL ? kErrorNoLocks : err;
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ int TFileLock::TryLock(std::u16string_view path) {
     if (fd < 0) return OpenError(native, errno);
     struct stat held {};
     int err = ::fstat(fd, &held) != 0 ? errno : RefusalError(detail::KindOf(held.st_mode));
-    if (err == 0) err = LockError(detail::InjectedFault(FileStep::Lock));
+    if (err == 0) err = LockError(detail::InjectedFault(TFileStep::Lock));
     if (err != 0) {
       ::close(fd);
       return err;

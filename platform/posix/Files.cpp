@@ -19,7 +19,7 @@ namespace platform {
 
 namespace {
 
-int Injected(FileStep step) {
+int Injected(TFileStep step) {
   return detail::InjectedFault(step);
 }
 
@@ -70,7 +70,7 @@ int OpenRegular(const std::string& native, uint64_t limit, struct stat& st, int&
     struct stat link {};
     if ((err == ENOENT || err == ELOOP) && ::lstat(native.c_str(), &link) == 0 &&
         S_ISLNK(link.st_mode)) {
-      err = kErrDanglingLink;
+      err = kErrorDanglingLink;
     }
     return -1;
   }
@@ -125,7 +125,7 @@ int WriteAndClose(int fd, const void* bytes, size_t size, TFileIdentity* written
   const auto* p = static_cast<const uint8_t*>(bytes);
   size_t left = size;
   while (left > 0) {
-    if ((err = Injected(FileStep::Write)) != 0) return fail(err);
+    if ((err = Injected(TFileStep::Write)) != 0) return fail(err);
     const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -135,7 +135,7 @@ int WriteAndClose(int fd, const void* bytes, size_t size, TFileIdentity* written
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if ((err = Injected(FileStep::Flush)) != 0) return fail(err);
+  if ((err = Injected(TFileStep::Flush)) != 0) return fail(err);
   if (::fsync(fd) != 0) return fail(errno);
   if (written) {
     struct stat st {};
@@ -158,8 +158,8 @@ bool NamesNoFile(const std::string& name) {
 
 }  // namespace
 
-ReadResult ReadWholeFile(std::u16string_view path, uint64_t limit) {
-  ReadResult result;
+TReadResult ReadWholeFile(std::u16string_view path, uint64_t limit) {
+  TReadResult result;
   struct stat st {};
   const int fd = OpenRegular(NativePath(path), limit, st, result.error);
   if (fd < 0) return result;
@@ -190,7 +190,7 @@ namespace detail {
 int WriteTempFile(const std::string& target, const void* bytes, size_t size, const char* tempSuffix,
                   std::string& temp, TFileIdentity* written) {
   temp = TempName(target, tempSuffix);
-  int err = Injected(FileStep::Open);
+  int err = Injected(TFileStep::Open);
   const int fd = err ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return err ? err : errno;
   if ((err = WriteAndClose(fd, bytes, size, written)) != 0) ::unlink(temp.c_str());
@@ -211,7 +211,7 @@ int WriteViaTempFile(const std::string& target, const void* bytes, size_t size,
   if (const int err = WriteTempFile(target, bytes, size, tempSuffix, temp, written); err != 0) {
     return err;
   }
-  int err = Injected(FileStep::Rename);
+  int err = Injected(TFileStep::Rename);
   if (err == 0) err = place(temp, target);
   if (err != 0) {
     ::unlink(temp.c_str());
@@ -230,7 +230,7 @@ int NameInFolderOf(std::u16string_view path, bool followLinks, TNameInFolder& at
   }
   std::string folder, name;
   SplitPath(native, folder, name);
-  if (NamesNoFile(name)) return kErrIsFolder;
+  if (NamesNoFile(name)) return kErrorIsFolder;
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return errno;
   at = TNameInFolder{detail::IdentityOf(st), FromUtf8(name), false, {}};
@@ -249,7 +249,7 @@ int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size
                         const TNameCheck& check) {
   std::string folder, name;
   SplitPath(NativePath(path), folder, name);
-  if (NamesNoFile(name)) return kErrIsFolder;
+  if (NamesNoFile(name)) return kErrorIsFolder;
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return errno;
   auto done = [dir](int err) {
@@ -273,13 +273,13 @@ int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size
     if (const int err = check(at); err != 0) return done(err);
   }
   const std::string temp = TempName(name, ".tmp");
-  int err = Injected(FileStep::Open);
+  int err = Injected(TFileStep::Open);
   const int fd =
       err ? -1
           : ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return done(err ? err : errno);
   if ((err = WriteAndClose(fd, bytes, size, nullptr)) == 0 &&
-      (err = Injected(FileStep::Rename)) == 0 &&
+      (err = Injected(TFileStep::Rename)) == 0 &&
       ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
     err = errno;
   }
@@ -299,7 +299,7 @@ int ReplaceFile(std::u16string_view path, const void* bytes, size_t size, TFileI
   if (::lstat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return RefusalError(detail::KindOf(st.st_mode));
   } else if (target != NativePath(path)) {
-    return kErrDanglingLink;
+    return kErrorDanglingLink;
   }
   return detail::WriteViaTempFile(
       target, bytes, size, ".tmp",

@@ -49,7 +49,7 @@ int WriteFileBeside(std::u16string_view path, const void* bytes, size_t size, co
 
 int MoveFileOver(std::u16string_view from, std::u16string_view to) {
   const std::string target = NativePath(to);
-  int err = detail::InjectedFault(FileStep::Rename);
+  int err = detail::InjectedFault(TFileStep::Rename);
   if (err == 0 && ::rename(NativePath(from).c_str(), target.c_str()) != 0) err = errno;
   if (err == 0) detail::FlushFolderOf(target);
   return err;
@@ -61,7 +61,7 @@ void FlushFolderOf(std::u16string_view path) {
 
 int PlaceNewFile(std::u16string_view temp, std::u16string_view path) {
   const std::string target = NativePath(path);
-  int err = detail::InjectedFault(FileStep::Rename);
+  int err = detail::InjectedFault(TFileStep::Rename);
   if (err == 0) err = PlaceNoReplace(NativePath(temp), target);
   if (err == 0) detail::FlushFolderOf(target);
   return err;

@@ -14,72 +14,72 @@ const int kErrorFileTooLarge = EFBIG;
 const int kErrorLocked = EWOULDBLOCK;
 const int kErrorTooManyLinks = ELOOP;
 
-ErrorKind KindOfError(int os_error) {
-  switch (os_error) {
+TOsErrorCause OsErrorCause(int osError) {
+  switch (osError) {
     case ENOENT:
-      return ErrorKind::FileNotFound;
+      return TOsErrorCause::FileNotFound;
     case EACCES:
-      return ErrorKind::AccessDenied;
+      return TOsErrorCause::AccessDenied;
     case EPERM:
-      return ErrorKind::NotPermitted;
+      return TOsErrorCause::NotPermitted;
     case EISDIR:
-      return ErrorKind::IsFolder;
+      return TOsErrorCause::IsFolder;
     case ENOTDIR:
-      return ErrorKind::NotAFolder;
+      return TOsErrorCause::NotAFolder;
     case ENAMETOOLONG:
-      return ErrorKind::NameTooLong;
+      return TOsErrorCause::NameTooLong;
     case EILSEQ:
-      return ErrorKind::BadName;
+      return TOsErrorCause::BadName;
     case ELOOP:
-      return ErrorKind::TooManyLinks;
+      return TOsErrorCause::TooManyLinks;
     case ENOSPC:
     case EDQUOT:
-      return ErrorKind::DiskFull;
+      return TOsErrorCause::DiskFull;
     case EROFS:
-      return ErrorKind::WriteProtected;
+      return TOsErrorCause::WriteProtected;
     case EBUSY:
     case ETXTBSY:
     case EWOULDBLOCK:  // also EAGAIN: a lock another holder has
-      return ErrorKind::InUse;
+      return TOsErrorCause::InUse;
     case EEXIST:
-      return ErrorKind::FileExists;
+      return TOsErrorCause::FileExists;
     case EIO:
-      return ErrorKind::DeviceError;
+      return TOsErrorCause::DeviceError;
     case EMFILE:
     case ENFILE:
-      return ErrorKind::TooManyOpenFiles;
+      return TOsErrorCause::TooManyOpenFiles;
     case ENOMEM:
     case ENOBUFS:
-      return ErrorKind::OutOfMemory;
+      return TOsErrorCause::OutOfMemory;
     case EFBIG:
     case EOVERFLOW:
-      return ErrorKind::FileTooLarge;
+      return TOsErrorCause::FileTooLarge;
     case EXDEV:
-      return ErrorKind::CrossDevice;
+      return TOsErrorCause::CrossDevice;
     case ENOLCK:
-      return ErrorKind::NoLocks;
+      return TOsErrorCause::NoLocks;
     case EDEADLK:
-      return ErrorKind::Deadlock;
+      return TOsErrorCause::Deadlock;
     case EINTR:
-      return ErrorKind::Interrupted;
+      return TOsErrorCause::Interrupted;
     case EBADF:
-      return ErrorKind::InvalidHandle;
+      return TOsErrorCause::InvalidHandle;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
-      return ErrorKind::NoDevice;
+      return TOsErrorCause::NoDevice;
     case EINVAL:
-      return ErrorKind::InvalidArgument;
+      return TOsErrorCause::InvalidArgument;
     case EOPNOTSUPP:  // also ENOTSUP
     case ENOSYS:
     case ENOTTY:
-      return ErrorKind::NotSupported;
+      return TOsErrorCause::NotSupported;
     case ENOTEMPTY:
-      return ErrorKind::FolderNotEmpty;
+      return TOsErrorCause::FolderNotEmpty;
     case EMLINK:
-      return ErrorKind::HardLinkLimit;
+      return TOsErrorCause::HardLinkLimit;
     case ESTALE:
-      return ErrorKind::Stale;
+      return TOsErrorCause::Stale;
     case ETIMEDOUT:
     case EHOSTDOWN:
     case EHOSTUNREACH:
@@ -93,16 +93,16 @@ ErrorKind KindOfError(int os_error) {
     case ECOMM:
     case EREMOTEIO:
     case ENOLINK:
-      return ErrorKind::Network;
+      return TOsErrorCause::Network;
     case EUCLEAN:
     case EBADMSG:
-      return ErrorKind::Corrupt;
+      return TOsErrorCause::Corrupt;
     case ESPIPE:
-      return ErrorKind::CannotSeek;
+      return TOsErrorCause::CannotSeek;
     case ECANCELED:
-      return ErrorKind::Cancelled;
+      return TOsErrorCause::Cancelled;
     default:
-      return ErrorKind::Other;
+      return TOsErrorCause::Other;
   }
 }
 

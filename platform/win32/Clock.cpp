@@ -3,10 +3,10 @@
 
 namespace platform::native {
 
-TimeOfDay SystemTimeOfDay() {
+TTimeOfDay SystemTimeOfDay() {
   SYSTEMTIME t{};
   ::GetLocalTime(&t);
-  return TimeOfDay{t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+  return TTimeOfDay{t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
 }  // namespace platform::native

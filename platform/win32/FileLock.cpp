@@ -23,17 +23,17 @@ int OpenError(const std::wstring& native, DWORD error) {
     TFileIdentity ignored;
     bool isLink = false;
     const TFileKind kind = win32::KindOf(there.Get(), ignored, &isLink);
-    if (isLink) return kErrIsLink;
-    if (kind == TFileKind::Folder) return kErrIsFolder;
+    if (isLink) return kErrorIsLink;
+    if (kind == TFileKind::Folder) return kErrorIsFolder;
   }
   return static_cast<int>(error);
 }
 
 // The error of a failed LockFileEx: every way of saying that the file system has no
-// locks becomes kErrNoLocks.
+// locks becomes kErrorNoLocks.
 int LockError(DWORD error) {
   if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return kErrorLocked;
-  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return kErrNoLocks;
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return kErrorNoLocks;
   return static_cast<int>(error);
 }
 
@@ -44,7 +44,7 @@ int TFileLock::TryLock(std::u16string_view path) {
   const std::wstring native = win32::Wide(path);
   TFileKind kind = TFileKind::Missing;
   if (win32::DeviceNameKind(native, kind)) return RefusalError(kind);
-  win32::OwnerOnlySecurity security;
+  win32::TOwnerOnlySecurity security;
   if (security.Attributes() == nullptr) return static_cast<int>(security.Error());
   // A lock file removed or replaced between opening and locking would leave two
   // holders on two files: lock again until the name still leads to the locked file.
@@ -60,9 +60,9 @@ int TFileLock::TryLock(std::u16string_view path) {
     TFileIdentity held;
     bool isLink = false;
     kind = win32::KindOf(file, held, &isLink);
-    int err = isLink ? kErrIsLink : RefusalError(kind);
+    int err = isLink ? kErrorIsLink : RefusalError(kind);
     if (err == 0) {
-      err = detail::InjectedFault(FileStep::Lock);
+      err = detail::InjectedFault(TFileStep::Lock);
       if (err != 0) err = LockError(static_cast<DWORD>(err));
     }
     if (err != 0) {

@@ -19,7 +19,7 @@ namespace {
 
 using win32::THandle;
 
-int Injected(FileStep step) {
+int Injected(TFileStep step) {
   return detail::InjectedFault(step);
 }
 
@@ -67,7 +67,7 @@ HANDLE OpenRegular(const std::wstring& native, uint64_t limit, TFileIdentity& id
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
-    err = win32::NotFound(e) && IsLink(native) ? kErrDanglingLink : static_cast<int>(e);
+    err = win32::NotFound(e) && IsLink(native) ? kErrorDanglingLink : static_cast<int>(e);
     return file;
   }
   kind = win32::KindOf(file, identity);
@@ -115,8 +115,8 @@ bool DirectoryExists(std::u16string_view path) {
   return IsFolder(win32::Wide(path).c_str());
 }
 
-ReadResult ReadWholeFile(std::u16string_view path, uint64_t limit) {
-  ReadResult result;
+TReadResult ReadWholeFile(std::u16string_view path, uint64_t limit) {
+  TReadResult result;
   const THandle file(OpenRegular(win32::Wide(path), limit, result.identity, result.error));
   if (!file.Valid()) return result;
   detail::ReadGrowing(result, result.identity.Size, limit,
@@ -143,8 +143,8 @@ namespace detail {
 int WriteTempFile(const NativeString& target, const void* bytes, size_t size,
                   const char* tempSuffix, NativeString& temp, TFileIdentity* written) {
   temp = TempName(target, tempSuffix);
-  int err = Injected(FileStep::Open);
-  win32::OwnerOnlySecurity security;
+  int err = Injected(TFileStep::Open);
+  win32::TOwnerOnlySecurity security;
   if (err == 0 && security.Attributes() == nullptr) err = static_cast<int>(security.Error());
   const HANDLE file = err ? INVALID_HANDLE_VALUE
                           : ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, security.Attributes(),
@@ -159,7 +159,7 @@ int WriteTempFile(const NativeString& target, const void* bytes, size_t size,
   const auto* p = static_cast<const uint8_t*>(bytes);
   size_t left = size;
   while (left > 0) {
-    if ((err = Injected(FileStep::Write)) != 0) return fail(err);
+    if ((err = Injected(TFileStep::Write)) != 0) return fail(err);
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 0x40000000));
     DWORD n = 0;
     if (!::WriteFile(file, p, chunk, &n, nullptr)) return fail(LastError());
@@ -167,7 +167,7 @@ int WriteTempFile(const NativeString& target, const void* bytes, size_t size,
     p += n;
     left -= n;
   }
-  if ((err = Injected(FileStep::Flush)) != 0) return fail(err);
+  if ((err = Injected(TFileStep::Flush)) != 0) return fail(err);
   if (!::FlushFileBuffers(file)) return fail(LastError());
   if (!::CloseHandle(file)) {
     err = LastError();
@@ -200,7 +200,7 @@ int WriteViaTempFile(const NativeString& target, const void* bytes, size_t size,
   if (const int err = WriteTempFile(target, bytes, size, tempSuffix, temp, written); err != 0) {
     return err;
   }
-  int err = Injected(FileStep::Rename);
+  int err = Injected(TFileStep::Rename);
   if (err == 0) err = place(temp, target);
   if (err != 0) {
     ::DeleteFileW(temp.c_str());
@@ -273,7 +273,7 @@ int NameInFolderOf(std::u16string_view path, bool followLinks, TNameInFolder& at
     if (const int err = win32::FinalPathNative(win32::Wide(path), native); err != 0) return err;
   }
   const std::wstring name = native.substr(NameStart(native));
-  if (NamesNoFile(name)) return kErrIsFolder;
+  if (NamesNoFile(name)) return kErrorIsFolder;
   const THandle folder(win32::OpenToLookAt(FolderPart(native), true));
   if (!folder.Valid()) return LastError();
   at = TNameInFolder{};
@@ -298,7 +298,7 @@ int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size
   TFileKind kind = TFileKind::Missing;
   if (win32::DeviceNameKind(native, kind)) return RefusalError(kind);
   const std::wstring name = native.substr(NameStart(native));
-  if (NamesNoFile(name)) return kErrIsFolder;
+  if (NamesNoFile(name)) return kErrorIsFolder;
   // The folder stays open, shared for reading and writing but not for deleting, until
   // the file is in place: while it is open neither it nor a folder above it can be
   // renamed or removed, so the name looked at below is the name written.
@@ -309,7 +309,7 @@ int ReplaceFileNoFollow(std::u16string_view path, const void* bytes, size_t size
   if (!folder.Valid()) return LastError();
   TNameInFolder at;
   at.Name = win32::FromWide(name);
-  if (win32::KindOf(folder.Get(), at.Folder) != TFileKind::Folder) return kErrNotRegular;
+  if (win32::KindOf(folder.Get(), at.Folder) != TFileKind::Folder) return kErrorNotRegular;
   bool isLink = false;
   if (const int err = LookAtEntry(native, at, kind, isLink); err != 0) return err;
   // A link at the name is replaced, never followed; anything else but a file stays.
@@ -340,10 +340,10 @@ int ReplaceFile(std::u16string_view path, const void* bytes, size_t size, TFileI
       TFileIdentity ignored;
       bool isLink = false;
       kind = win32::KindOf(present.Get(), ignored, &isLink);
-      if (isLink) return kErrDanglingLink;  // a link whose target is missing
+      if (isLink) return kErrorDanglingLink;  // a link whose target is missing
       if (kind != TFileKind::Regular) return RefusalError(kind);
     } else if (target != native) {
-      return kErrDanglingLink;
+      return kErrorDanglingLink;
     }
   }
   return detail::WriteViaTempFile(

@@ -34,7 +34,7 @@ int WriteFileBeside(std::u16string_view path, const void* bytes, size_t size, co
 }
 
 int MoveFileOver(std::u16string_view from, std::u16string_view to) {
-  int err = detail::InjectedFault(FileStep::Rename);
+  int err = detail::InjectedFault(TFileStep::Rename);
   if (err == 0) {
     err = detail::MoveWrittenThrough(win32::Wide(from).c_str(), win32::Wide(to).c_str(),
                                      MOVEFILE_REPLACE_EXISTING);
@@ -48,7 +48,7 @@ void FlushFolderOf(std::u16string_view) {
 
 int PlaceNewFile(std::u16string_view temp, std::u16string_view path) {
   const NativeString target = win32::Wide(path);
-  int err = detail::InjectedFault(FileStep::Rename);
+  int err = detail::InjectedFault(TFileStep::Rename);
   if (err == 0) err = PlaceNoReplace(win32::Wide(temp), target);
   if (err == 0) detail::FlushFolderOf(target);
   return err;

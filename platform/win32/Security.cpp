@@ -34,7 +34,7 @@ std::wstring UserSidText(DWORD& error) {
 
 }  // namespace
 
-OwnerOnlySecurity::OwnerOnlySecurity() {
+TOwnerOnlySecurity::TOwnerOnlySecurity() {
   const std::wstring user = UserSidText(FError);
   if (user.empty()) return;
   const std::wstring sddl = L"D:P(A;;FA;;;" + user + L")";
@@ -49,7 +49,7 @@ OwnerOnlySecurity::OwnerOnlySecurity() {
   FAttributes.bInheritHandle = FALSE;
 }
 
-OwnerOnlySecurity::~OwnerOnlySecurity() {
+TOwnerOnlySecurity::~TOwnerOnlySecurity() {
   if (FDescriptor) ::LocalFree(FDescriptor);
 }
 

@@ -9,12 +9,12 @@ namespace platform::win32 {
 // (SDDL "D:P(A;;FA;;;<user SID>)"): inherited entries of the folder do not apply.
 // Naming the user rather than OWNER RIGHTS keeps the file the user's alone where
 // new objects are owned by the Administrators group (an elevated administrator).
-class OwnerOnlySecurity {
+class TOwnerOnlySecurity {
  public:
-  OwnerOnlySecurity();
-  ~OwnerOnlySecurity();
-  OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
-  OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+  TOwnerOnlySecurity();
+  ~TOwnerOnlySecurity();
+  TOwnerOnlySecurity(const TOwnerOnlySecurity&) = delete;
+  TOwnerOnlySecurity& operator=(const TOwnerOnlySecurity&) = delete;
 
   // Null when the descriptor could not be built; the caller then fails the create.
   SECURITY_ATTRIBUTES* Attributes() { return FDescriptor ? &FAttributes : nullptr; }

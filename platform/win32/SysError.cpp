@@ -14,91 +14,91 @@ const int kErrorFileTooLarge = ERROR_FILE_TOO_LARGE;
 const int kErrorLocked = ERROR_LOCK_VIOLATION;
 const int kErrorTooManyLinks = ERROR_CANT_RESOLVE_FILENAME;
 
-ErrorKind KindOfError(int os_error) {
+TOsErrorCause OsErrorCause(int osError) {
   // Less common codes by number, with their names.
-  switch (static_cast<DWORD>(os_error)) {
+  switch (static_cast<DWORD>(osError)) {
     case ERROR_FILE_NOT_FOUND:
-      return ErrorKind::FileNotFound;
+      return TOsErrorCause::FileNotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_PATHNAME:
     case ERROR_INVALID_DRIVE:
-      return ErrorKind::PathNotFound;
+      return TOsErrorCause::PathNotFound;
     case ERROR_INVALID_NAME:
-      return ErrorKind::BadName;
+      return TOsErrorCause::BadName;
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_BUFFER_OVERFLOW:
-      return ErrorKind::NameTooLong;
+      return TOsErrorCause::NameTooLong;
     case ERROR_CANT_RESOLVE_FILENAME:
-      return ErrorKind::TooManyLinks;
+      return TOsErrorCause::TooManyLinks;
     case ERROR_ACCESS_DENIED:
     case ERROR_NETWORK_ACCESS_DENIED:
     case 1920:  // ERROR_CANT_ACCESS_FILE
-      return ErrorKind::AccessDenied;
+      return TOsErrorCause::AccessDenied;
     case 1314:  // ERROR_PRIVILEGE_NOT_HELD
-      return ErrorKind::NotPermitted;
+      return TOsErrorCause::NotPermitted;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
     case 1295:  // ERROR_DISK_QUOTA_EXCEEDED
-      return ErrorKind::DiskFull;
+      return TOsErrorCause::DiskFull;
     case ERROR_WRITE_PROTECT:
-      return ErrorKind::WriteProtected;
+      return TOsErrorCause::WriteProtected;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_BUSY:
     case ERROR_PATH_BUSY:
     case ERROR_DRIVE_LOCKED:
     case 1224:  // ERROR_USER_MAPPED_FILE
-      return ErrorKind::InUse;
+      return TOsErrorCause::InUse;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return ErrorKind::FileExists;
+      return TOsErrorCause::FileExists;
     case ERROR_IO_DEVICE:
     case ERROR_WRITE_FAULT:
     case ERROR_READ_FAULT:
     case ERROR_CRC:
     case ERROR_GEN_FAILURE:
     case ERROR_SECTOR_NOT_FOUND:
-      return ErrorKind::DeviceError;
+      return TOsErrorCause::DeviceError;
     case ERROR_TOO_MANY_OPEN_FILES:
-      return ErrorKind::TooManyOpenFiles;
+      return TOsErrorCause::TooManyOpenFiles;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
     case 1450:  // ERROR_NO_SYSTEM_RESOURCES
     case 1453:  // ERROR_WORKING_SET_QUOTA
     case 1816:  // ERROR_NOT_ENOUGH_QUOTA
-      return ErrorKind::OutOfMemory;
+      return TOsErrorCause::OutOfMemory;
     case ERROR_FILE_TOO_LARGE:
     case 534:  // ERROR_ARITHMETIC_OVERFLOW
-      return ErrorKind::FileTooLarge;
+      return TOsErrorCause::FileTooLarge;
     case ERROR_DIRECTORY:
-      return ErrorKind::NotAFolder;
+      return TOsErrorCause::NotAFolder;
     case ERROR_NOT_SAME_DEVICE:
-      return ErrorKind::CrossDevice;
+      return TOsErrorCause::CrossDevice;
     case 1131:  // ERROR_POSSIBLE_DEADLOCK
-      return ErrorKind::Deadlock;
+      return TOsErrorCause::Deadlock;
     case ERROR_OPERATION_ABORTED:
     case ERROR_CANCELLED:
-      return ErrorKind::Cancelled;
+      return TOsErrorCause::Cancelled;
     case ERROR_INVALID_HANDLE:
-      return ErrorKind::InvalidHandle;
+      return TOsErrorCause::InvalidHandle;
     case ERROR_NOT_READY:
     case ERROR_BAD_UNIT:
     case ERROR_DEV_NOT_EXIST:
     case 1005:  // ERROR_UNRECOGNIZED_VOLUME
     case 1112:  // ERROR_NO_MEDIA_IN_DRIVE
-      return ErrorKind::NoDevice;
+      return TOsErrorCause::NoDevice;
     case ERROR_INVALID_PARAMETER:
     case ERROR_INVALID_ACCESS:
     case ERROR_INVALID_DATA:
-      return ErrorKind::InvalidArgument;
+      return TOsErrorCause::InvalidArgument;
     case ERROR_NOT_SUPPORTED:
     case ERROR_INVALID_FUNCTION:
     case ERROR_CALL_NOT_IMPLEMENTED:
-      return ErrorKind::NotSupported;
+      return TOsErrorCause::NotSupported;
     case ERROR_DIR_NOT_EMPTY:
-      return ErrorKind::FolderNotEmpty;
+      return TOsErrorCause::FolderNotEmpty;
     case 1142:  // ERROR_TOO_MANY_LINKS
-      return ErrorKind::HardLinkLimit;
+      return TOsErrorCause::HardLinkLimit;
     case ERROR_BAD_NETPATH:
     case ERROR_NETNAME_DELETED:
     case ERROR_BAD_NET_NAME:
@@ -110,18 +110,18 @@ ErrorKind KindOfError(int os_error) {
     case 1231:  // ERROR_NETWORK_UNREACHABLE
     case 1232:  // ERROR_HOST_UNREACHABLE
     case 1236:  // ERROR_CONNECTION_ABORTED
-      return ErrorKind::Network;
+      return TOsErrorCause::Network;
     case 1392:  // ERROR_FILE_CORRUPT
     case 1393:  // ERROR_DISK_CORRUPT
-      return ErrorKind::Corrupt;
+      return TOsErrorCause::Corrupt;
     case ERROR_SEEK:
     case ERROR_NEGATIVE_SEEK:
     case ERROR_SEEK_ON_DEVICE:
-      return ErrorKind::CannotSeek;
+      return TOsErrorCause::CannotSeek;
     case 303:  // ERROR_DELETE_PENDING
-      return ErrorKind::DeletePending;
+      return TOsErrorCause::DeletePending;
     default:
-      return ErrorKind::Other;
+      return TOsErrorCause::Other;
   }
 }
 

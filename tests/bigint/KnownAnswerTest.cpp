@@ -28,7 +28,7 @@ TEST(KnownAnswers, PowerAndMod) {
   const std::vector<kat::TRecord> vectors = kat::Records("modexp.txt");
   ASSERT_GT(vectors.size(), 40u);
   for (const bool adx : {true, false}) {
-    const lbint::TScopedAdxKernels kernels(adx);
+    const bigint::TScopedAdxKernels kernels(adx);
     for (const kat::TRecord& v : vectors) {
       auto x = Number(v["x"]);
       x->PowerAndMod(*Number(v["e"]), *Number(v["m"]));
@@ -41,7 +41,7 @@ TEST(KnownAnswers, Division) {
   const std::vector<kat::TRecord> vectors = kat::Records("division.txt");
   ASSERT_GT(vectors.size(), 20u);
   for (const bool adx : {true, false}) {
-    const lbint::TScopedAdxKernels kernels(adx);
+    const bigint::TScopedAdxKernels kernels(adx);
     for (const kat::TRecord& v : vectors) {
       auto q = Number(v["n"]);
       q->Divide(*Number(v["d"]));

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CoreTestSupport.h"
+#include "core/PasswordGenerator.h"
 #include "rsa/LbRSA.h"
 
 namespace {
@@ -78,11 +80,37 @@ TEST(Cli, UsageErrors) {
                                                                 {"import", "a", "b"},
                                                                 {"list", "--bogus"},
                                                                 {"list", "--show-password"},
+                                                                {"generate", "0"},
+                                                                {"generate", "1025"},
+                                                                {"generate", "12x"},
+                                                                {"generate", "8", "9"},
                                                                 {"--dir"}}) {
     const Result r = args.empty() || args[0] == "--dir" ? RunCli(args) : Cli(dir, args);
     EXPECT_EQ(r.rc, 2) << (args.empty() ? "" : args[0]);
     EXPECT_TRUE(Has(r.err, "tovek-cli: ")) << r.err;
   }
+  EXPECT_TRUE(Snapshot(dir).empty());
+}
+
+// generate prints one new password of the length asked (20 by default) from the
+// generator's alphabet, needs no folder and writes nothing.
+TEST(Cli, GeneratePrintsOnePassword) {
+  TempDir dir;
+  std::u16string alphabet;
+  for (std::u16string_view part :
+       {kPasswordUpper, kPasswordLower, kPasswordDigits, kPasswordSymbols})
+    alphabet += part;
+  for (const auto& [args, length] : std::vector<std::pair<std::vector<std::string>, size_t>>{
+           {{"generate"}, 20}, {{"generate", "1"}, 1}, {{"generate", "64"}, 64}}) {
+    const Result r = Cli(dir, args);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    ASSERT_EQ(r.out.size(), length + 1) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+    const std::string password = r.out.substr(0, length);
+    for (const char c : password)
+      EXPECT_NE(alphabet.find(static_cast<char16_t>(c)), std::u16string::npos) << password;
+  }
+  EXPECT_EQ(Cli(dir, {"generate", "--help"}).rc, 0);
   EXPECT_TRUE(Snapshot(dir).empty());
 }
 

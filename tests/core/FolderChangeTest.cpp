@@ -3,11 +3,6 @@
 // behind a link is replaced beside its target, the locks of every folder written, and
 // markers that cannot be trusted.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <fstream>
@@ -17,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "CoreTestSupport.h"
 #include "core/FolderChange.h"
+#include "core/FolderChangeFixture.h"
 #include "core/TestSeams.h"
 #include "platform/FileLock.h"
 #include "platform/SysError.h"
@@ -27,71 +22,7 @@
 namespace {
 
 using namespace coretest;
-using Files = std::map<std::string, std::string>;
-
-// The three files of a folder before and after a change (the sizes differ, as a
-// sealed key file's does from a plain one's).
-const Files kOld = {
-    {"TOVEK.Pub", "old public"}, {"TOVEK.Pri", "old private key"}, {"TOVEK.dic", "old vault"}};
-const Files kNew = {{"TOVEK.Pub", "new public, sealed"},
-                    {"TOVEK.Pri", "new private"},
-                    {"TOVEK.dic", "new vault, under the new key pair"}};
-
-std::vector<TFolderChangeFile> Change(const Files& files) {
-  std::vector<TFolderChangeFile> change;
-  for (const auto& [name, bytes] : files) {
-    const TFolderFile file = name == "TOVEK.Pub"   ? TFolderFile::PublicKey
-                             : name == "TOVEK.Pri" ? TFolderFile::PrivateKey
-                                                   : TFolderFile::Vault;
-    change.push_back({file, bytes.data(), bytes.size()});
-  }
-  return change;
-}
-
-// The writer locks of every folder a change of `folder` writes in, held while it lives.
-struct Locked {
-  explicit Locked(const std::u16string& folder) {
-    for (const std::u16string& f : ChangeFolders(folder)) {
-      held.push_back(std::make_unique<platform::TFileLock>());
-      EXPECT_EQ(held.back()->TryLock(f + u"TOVEK.lock"), 0);
-      locks.Held(f, *held.back());
-    }
-  }
-  std::vector<std::unique_ptr<platform::TFileLock>> held;
-  TFolderLocks locks;
-};
-
-// Every regular file of `dir` but the lock file; a file that cannot be read (one being
-// written, on Windows) counts as empty.
-Files Snap(const fs::path& dir) {
-  Files files;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const std::string name = Utf8(e.path().filename());
-    if (name != "TOVEK.lock" && !fs::is_symlink(e.path()) && e.is_regular_file()) {
-      files[name] = ReadFile(e.path());
-    }
-  }
-  return files;
-}
-
-void Restore(const fs::path& dir, const Files& files) {
-  for (const auto& [name, bytes] : Snap(dir)) fs::remove(dir / name);
-  for (const auto& [name, bytes] : files) WriteFile(dir / name, bytes);
-}
-
-// Recovers the folder and expects the whole old or the whole new state, nothing else;
-// the new one when the change was committed.
-void ExpectOldOrNew(const TempDir& dir, bool committed, const std::string& what) {
-  SCOPED_TRACE(what);
-  {
-    Locked locked(dir.Folder());
-    RecoverFolderChange(dir.Folder(), locked.locks);
-    EXPECT_EQ(RecoverFolderChange(dir.Folder(), locked.locks), TRecovery::Nothing);
-  }
-  EXPECT_FALSE(FolderChangePending(dir.Folder()));
-  const Files now = Snap(dir.path());
-  EXPECT_TRUE(now == kNew || (now == kOld && !committed)) << ::testing::PrintToString(now);
-}
+using namespace folderchangetest;
 
 TEST(FolderChange, ReplacesTheFilesGivenOwnerOnlyAndLeavesNothingBehind) {
   TempDir dir;
@@ -121,7 +52,7 @@ TEST(FolderChange, EveryMomentOfAChangeRecoversToTheOldOrTheNewFolder) {
   std::vector<Files> moments;
   {
     Locked locked(dir.Folder());
-    const platform::TScopedFileFaultHook files([&](platform::FileStep) {
+    const platform::TScopedFileFaultHook files([&](platform::TFileStep) {
       moments.push_back(Snap(dir.path()));
       return 0;
     });
@@ -140,7 +71,7 @@ TEST(FolderChange, EveryMomentOfAChangeRecoversToTheOldOrTheNewFolder) {
     Restore(dir.path(), moments[i]);
     {
       Locked locked(dir.Folder());
-      const platform::TScopedFileFaultHook files([&](platform::FileStep) {
+      const platform::TScopedFileFaultHook files([&](platform::TFileStep) {
         during.push_back(Snap(dir.path()));
         return 0;
       });
@@ -158,8 +89,8 @@ TEST(FolderChange, EveryMomentOfAChangeRecoversToTheOldOrTheNewFolder) {
 // A failing write, flush or move at any step: before the commit the folder stays as it
 // was, with nothing left behind; after it the error says so and the recovery finishes.
 TEST(FolderChange, AFailureAtAnyStepLeavesTheOldFolderOrOneThatRecoversToTheNew) {
-  for (const auto step : {platform::FileStep::Open, platform::FileStep::Write,
-                          platform::FileStep::Flush, platform::FileStep::Rename}) {
+  for (const auto step : {platform::TFileStep::Open, platform::TFileStep::Write,
+                          platform::TFileStep::Flush, platform::TFileStep::Rename}) {
     for (int nth = 1;; ++nth) {
       SCOPED_TRACE(std::to_string(static_cast<int>(step)) + " " + std::to_string(nth));
       ASSERT_LT(nth, 100) << "a change that never succeeds";
@@ -170,7 +101,7 @@ TEST(FolderChange, AFailureAtAnyStepLeavesTheOldFolderOrOneThatRecoversToTheNew)
       {
         Locked locked(dir.Folder());
         int seen = 0;
-        const platform::TScopedFileFaultHook fault([&](platform::FileStep s) {
+        const platform::TScopedFileFaultHook fault([&](platform::TFileStep s) {
           return s == step && ++seen == nth ? platform::kErrorDiskFull : 0;
         });
         try {
@@ -189,106 +120,6 @@ TEST(FolderChange, AFailureAtAnyStepLeavesTheOldFolderOrOneThatRecoversToTheNew)
     }
   }
 }
-
-#ifndef _WIN32
-// Runs `work` in a child process, killed with SIGKILL at the `nth` moment of `kind`:
-// a step of the file layer (0-3) or a step of the change (4). Returns whether it died so.
-bool KilledAt(int kind, int nth, const std::function<void()>& work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    int seen = 0;
-    auto kill = [&] {
-      if (++seen == nth) ::kill(::getpid(), SIGKILL);
-    };
-    const platform::TScopedFileFaultHook files([&](platform::FileStep s) {
-      if (static_cast<int>(s) == kind) kill();
-      return 0;
-    });
-    const TScopedFolderChangeStep steps([&](TFolderChangeStep) {
-      if (kind == 4) kill();
-    });
-    try {
-      work();
-    } catch (...) {
-      ::_exit(2);
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
-// Real kills at every moment, with the vault behind a link into another folder: its
-// new file goes beside the link's target, the link stays, and both folders end whole.
-TEST(FolderChange, KilledAtAnyMomentTheNextRecoveryOpensTheOldOrTheNewFolder) {
-  TempDir dir, synced;
-  auto prepare = [&] {
-    Files keys = kOld;
-    keys.erase("TOVEK.dic");
-    Restore(dir.path(), keys);
-    Restore(synced.path(), {{"book.dic", kOld.at("TOVEK.dic")}});
-    if (!fs::is_symlink(dir / "TOVEK.dic"))
-      fs::create_symlink(synced / "book.dic", dir / "TOVEK.dic");
-  };
-  auto state = [&] {
-    Files files = Snap(dir.path());
-    for (const auto& [name, bytes] : Snap(synced.path())) files["synced/" + name] = bytes;
-    return files;
-  };
-  auto expected = [](const Files& f) {
-    return Files{{"TOVEK.Pub", f.at("TOVEK.Pub")},
-                 {"TOVEK.Pri", f.at("TOVEK.Pri")},
-                 {"synced/book.dic", f.at("TOVEK.dic")}};
-  };
-  prepare();
-  std::vector<std::u16string> both = {dir.Folder(), synced.Folder()};
-  std::sort(both.begin(), both.end());
-  EXPECT_EQ(ChangeFolders(dir.Folder()), both);
-
-  int kills = 0;
-  for (int kind = 0; kind <= 4; ++kind) {
-    for (int nth = 1;; ++nth) {
-      SCOPED_TRACE(std::to_string(kind) + " " + std::to_string(nth));
-      ASSERT_LT(nth, 100) << "a change that is never done";
-      prepare();
-      if (!KilledAt(kind, nth, [&] {
-            Locked locked(dir.Folder());
-            ChangeFolderFiles(dir.Folder(), Change(kNew), locked.locks);
-          })) {
-        break;
-      }
-      ++kills;
-      const bool committed = fs::exists(dir / "TOVEK.change");
-      if (committed && kind == 4) {
-        // The recovery killed at each of its moments, then recovered again.
-        auto recover = [&] {
-          Locked locked(dir.Folder());
-          RecoverFolderChange(dir.Folder(), locked.locks);
-        };
-        for (int again = 1; KilledAt(4, again, recover); ++again) {
-          ASSERT_LT(again, 100) << "a recovery that is never done";
-        }
-      }
-      {
-        Locked locked(dir.Folder());
-        RecoverFolderChange(dir.Folder(), locked.locks);
-      }
-      const Files now = state();
-      EXPECT_TRUE(now == expected(kNew) || (now == expected(kOld) && !committed))
-          << ::testing::PrintToString(now);
-      EXPECT_TRUE(fs::is_symlink(dir / "TOVEK.dic"));
-    }
-  }
-  EXPECT_GE(kills, 20);
-  prepare();
-  {
-    Locked locked(dir.Folder());
-    ChangeFolderFiles(dir.Folder(), Change(kNew), locked.locks);
-  }
-  EXPECT_EQ(state(), expected(kNew));
-}
-#endif
 
 TEST(FolderChange, EveryFolderWrittenMustBeLocked) {
   TempDir dir;

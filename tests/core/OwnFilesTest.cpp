@@ -1,12 +1,6 @@
 // The book's files as files: paths that are no regular file, symbolic links, size
 // limits, a file named in every error, and export targets that are the program's own.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-#endif
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +10,7 @@
 
 #include "CoreTestSupport.h"
 #include "core/Csv.h"
+#include "core/NonFiles.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -37,45 +32,6 @@ using FaultHook = platform::TScopedFileFaultHook;
 bool Has(const std::u16string& text, const std::u16string& part) {
   return text.find(part) != std::u16string::npos;
 }
-
-// Makes a path of the given kind at `p` (a socket stays bound while `fd` is open).
-// Windows has only folders of these in a folder of its own (FIFOs, sockets and device
-// files are not made there; Wine makes no symbolic links).
-void MakeNonFile(const std::string& kind, const fs::path& p, [[maybe_unused]] int& fd) {
-  if (kind == "folder") {
-    fs::create_directory(p);
-#ifndef _WIN32
-  } else if (kind == "fifo") {
-    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
-  } else if (kind == "device") {
-    fs::create_symlink("/dev/zero", p);
-  } else if (kind == "socket") {
-    fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  } else {
-    fs::create_symlink(p.parent_path() / "unmounted" / "TOVEK.dic", p);
-#endif
-  }
-}
-
-void CloseNonFile([[maybe_unused]] int fd) {
-#ifndef _WIN32
-  if (fd >= 0) ::close(fd);
-#endif
-}
-
-const std::vector<std::pair<std::string, std::u16string>> kNonFiles = {
-    {"folder", u"ファイルではなくフォルダーです。"},
-#ifndef _WIN32
-    {"fifo", u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
-    {"device", u"通常のファイルではなくデバイスです。"},
-    {"socket", u"通常のファイルではなくソケットです。"},
-    {"dangling link", u"シンボリック リンクのリンク先がありません。"},
-#endif
-};
 
 // A vault that is no regular file is an error naming it, never an empty book; the book
 // cannot be saved over it, not even after an import.
@@ -140,36 +96,6 @@ TEST(OwnFiles, KeyFileThatIsNoFile) {
     }
   }
 }
-
-#ifndef _WIN32
-// A vault kept elsewhere behind a symbolic link (a synchronised folder): read through
-// the link, saved by replacing the file it leads to, and the link stays.
-TEST(OwnFiles, VaultBehindALink) {
-  Folder f;
-  TempDir synced;
-  f.core->IDRec().AddEntry(All(u"first"));
-  f.core->SaveVault();
-  fs::rename(f.Vault(), synced / "TOVEK.dic");
-  fs::create_symlink(synced / "TOVEK.dic", f.Vault());
-  auto book = f.Reopen();
-  EXPECT_EQ(book->IDRec().Entries(), f.core->IDRec().Entries());
-  book->IDRec().AddEntry(All(u"second"));
-  book->SaveVault();
-  EXPECT_TRUE(fs::is_symlink(f.Vault()));
-  EXPECT_EQ(fs::read_symlink(f.Vault()), synced / "TOVEK.dic");
-  // No temporary file left beside it; the lock of that folder guarded the save.
-  EXPECT_EQ(Snapshot(synced),
-            (std::map<std::string, std::string>{{"TOVEK.dic", ReadFile(synced / "TOVEK.dic")},
-                                                {"TOVEK.lock", ""}}));
-  EXPECT_EQ(OwnerOnlyProblem(synced / "TOVEK.dic"), "");
-  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 2);
-  // Key files are read through links as well.
-  fs::rename(f.dir / "TOVEK.Pri", synced / "TOVEK.Pri");
-  fs::create_symlink(synced / "TOVEK.Pri", f.dir / "TOVEK.Pri");
-  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 2);
-}
-
-#endif
 
 TEST(OwnFiles, FilesAboveTheLimitAreRefusedBeforeReading) {
   Folder f;
@@ -293,7 +219,7 @@ TEST(OwnFiles, FileErrorsNameTheFile) {
   for (const int err : {EROFS, EIO, ENOSPC}) {
 #endif
     const FaultHook hook(
-        [err](platform::FileStep s) { return s == platform::FileStep::Write ? err : 0; });
+        [err](platform::TFileStep s) { return s == platform::TFileStep::Write ? err : 0; });
     try {
       f.core->SaveVault();
       ADD_FAILURE();
@@ -377,70 +303,5 @@ TEST(OwnFiles, ExportRefusesTheProgramsOwnFiles) {
   EXPECT_EQ(ReadFile(f.dir / "book.csv"),
             "\xEF\xBB\xBFsecret,secret,secret,secret,secret,secret\r\n");
 }
-
-#ifndef _WIN32  // symbolic links
-// An export never follows the last component of its path: a link at the name (put in
-// a shared folder by another user, say) is replaced by the CSV, and the file it led
-// to stays as it was.
-TEST(OwnFiles, ExportReplacesALinkAtTheNameNeverItsTarget) {
-  Folder f;
-  f.core->IDRec().AddEntry(All(u"secret"));
-  TempDir shared;
-  WriteFile(shared / "notes.txt", "someone's notes");
-  fs::create_symlink(shared / "notes.txt", shared / "out.csv");
-  fs::create_symlink(shared / "gone.txt", shared / "dangling.csv");
-  for (const char* name : {"out.csv", "dangling.csv"}) {
-    SCOPED_TRACE(name);
-    f.core->ExportCsv(U(shared / name));
-    EXPECT_FALSE(fs::is_symlink(shared / name));
-    EXPECT_EQ(ReadFile(shared / name), "\xEF\xBB\xBFsecret,secret,secret,secret,secret,secret\r\n");
-    EXPECT_EQ(OwnerOnlyProblem(shared / name), "");
-  }
-  EXPECT_EQ(ReadFile(shared / "notes.txt"), "someone's notes");
-  EXPECT_FALSE(fs::exists(shared / "gone.txt"));
-}
-
-// The name exported to is swapped, again and again, between a plain file and a link to
-// the private key while exports run: the key file is never replaced, because the
-// name is checked and written in one folder without being followed.
-TEST(OwnFiles, ExportRacingALinkSwapNeverReplacesAKeyFile) {
-  Folder f;
-  f.core->IDRec().AddEntry(All(u"secret"));
-  f.core->SaveVault();
-  const std::string pri = ReadFile(f.dir / "TOVEK.Pri");
-  TempDir other;
-  const fs::path target = other / "x.csv";
-  std::atomic<bool> stop{false};
-  std::thread swapper([&] {
-    const std::string link = Utf8(other / "link.tmp");
-    const std::string plain = Utf8(other / "plain.tmp");
-    while (!stop) {
-      ::unlink(link.c_str());
-      if (::symlink((f.dir / "TOVEK.Pri").c_str(), link.c_str()) == 0) {
-        ::rename(link.c_str(), target.c_str());
-      }
-      WriteFile(other / "plain.tmp", "plain");
-      ::rename(plain.c_str(), target.c_str());
-    }
-  });
-  int attempts = 0, written = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < end && attempts < 3000) {
-    ++attempts;
-    try {
-      f.core->ExportCsv(U(target));
-      ++written;
-    } catch (const Exception&) {
-      // refused while the name was a link to the key: fine
-    }
-    if (ReadFile(f.dir / "TOVEK.Pri") != pri) break;
-  }
-  stop = true;
-  swapper.join();
-  EXPECT_EQ(ReadFile(f.dir / "TOVEK.Pri"), pri) << "after " << attempts << " exports";
-  EXPECT_GT(written, 0);
-  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 1);
-}
-#endif
 
 }  // namespace

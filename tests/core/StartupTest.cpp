@@ -115,20 +115,20 @@ TEST(StartUp, LoadOnlyNeverGenerates) {
 TEST(StartUp, KeyFileThatCannotBeCreated) {
   // Each step of writing the pair fails once: afterwards neither key file nor any
   // temporary file is left (only the lock file), and the next start makes a pair.
-  const std::vector<std::pair<platform::FileStep, int>> failures = {
-      {platform::FileStep::Open, 1},   {platform::FileStep::Write, 2},
-      {platform::FileStep::Flush, 2},  {platform::FileStep::Rename, 1},
-      {platform::FileStep::Rename, 2},
+  const std::vector<std::pair<platform::TFileStep, int>> failures = {
+      {platform::TFileStep::Open, 1},   {platform::TFileStep::Write, 2},
+      {platform::TFileStep::Flush, 2},  {platform::TFileStep::Rename, 1},
+      {platform::TFileStep::Rename, 2},
   };
   for (const auto& failure : failures) {
-    const platform::FileStep step = failure.first;
+    const platform::TFileStep step = failure.first;
     const int nth = failure.second;
     SCOPED_TRACE(static_cast<int>(step) * 10 + nth);
     TempDir dir;
     TAccountCore core(dir.Folder());
     int seen = 0;
     {
-      const platform::TScopedFileFaultHook fault([&](platform::FileStep s) {
+      const platform::TScopedFileFaultHook fault([&](platform::TFileStep s) {
         return s == step && ++seen == nth ? platform::kErrorDiskFull : 0;
       });
       try {

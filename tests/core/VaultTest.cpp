@@ -224,11 +224,11 @@ TEST(Vault, FailedSaveKeepsTheFormerVault) {
   f.core->SaveVault();
   const std::string before = ReadFile(f.Vault());
   f.core->IDRec().AddEntry(All(u"second"));
-  for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
-                       platform::FileStep::Flush, platform::FileStep::Rename}) {
+  for (auto failing : {platform::TFileStep::Open, platform::TFileStep::Write,
+                       platform::TFileStep::Flush, platform::TFileStep::Rename}) {
     {
       const platform::TScopedFileFaultHook fault(
-          [&](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
+          [&](platform::TFileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
       try {
         f.core->SaveVault();
         ADD_FAILURE() << "saved";

@@ -2,11 +2,6 @@
 // loaded, one writer at a time through the lock file, the leftovers of writes that
 // were killed, and a key pair that a kill split.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <atomic>
 #include <chrono>
@@ -43,30 +38,6 @@ std::set<std::string> Names(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir)) names.insert(Utf8(e.path().filename()));
   return names;
 }
-
-#ifndef _WIN32
-// Runs `work` in a child process, which the file fault seam kills with SIGKILL at the
-// `nth` step `step`; returns whether it died that way.
-bool KilledAt(platform::FileStep step, int nth, const std::function<void()>& work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    int seen = 0;
-    const platform::TScopedFileFaultHook killer([&](platform::FileStep s) {
-      if (s == step && ++seen == nth) ::kill(::getpid(), SIGKILL);
-      return 0;
-    });
-    try {
-      work();
-    } catch (...) {
-      ::_exit(2);
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-#endif
 
 // ---- Changed on disk ------------------------------------------------------------------
 
@@ -265,72 +236,6 @@ TEST(Leftovers, OnlyTovekTemporaryFilesAreRemovedAtStart) {
 #endif
 }
 
-// Kills from the fault seam need a forked child. On Windows a killed writer is
-// tested with real processes (tovek-cli, tests/cli/WritersTest.cpp).
-#ifndef _WIN32
-TEST(Leftovers, ASaveKilledAtAnyStepLeavesTheFormerVaultAndNothingAfterTheNextStart) {
-  for (const auto step : {platform::FileStep::Open, platform::FileStep::Write,
-                          platform::FileStep::Flush, platform::FileStep::Rename}) {
-    SCOPED_TRACE(static_cast<int>(step));
-    Folder f;
-    f.core->IDRec().AddEntry(All(u"former"));
-    f.core->SaveVault();
-    const std::string former = ReadFile(f.Vault());
-    EXPECT_TRUE(KilledAt(step, 1, [&] {
-      f.core->IDRec().AddEntry(All(u"lost"));
-      f.core->SaveVault();
-    }));
-    EXPECT_EQ(ReadFile(f.Vault()), former);
-    auto next = f.Reopen();
-    EXPECT_EQ(next->IDRec().EntryCount(), 1);
-    EXPECT_EQ(Names(f.dir.path()),
-              (std::set<std::string>{"TOVEK.dic", "TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
-  }
-}
-
-// ---- A key pair whole or not at all -----------------------------------------------------
-
-TEST(KeyPair, KilledBetweenTheTwoKeyFilesTheNextStartFinishesIt) {
-  TempDir dir;
-  // The first placement done, the second not: the private key waits beside as a
-  // complete temporary file.
-  ASSERT_TRUE(KilledAt(platform::FileStep::Rename, 2, [&] {
-    TAccountCore core(dir.Folder());
-    core.LoadKeys(TKeyMode::LoadOrGenerate);
-  }));
-  auto names = Names(dir.path());
-  ASSERT_EQ(names.size(), 3u);
-  EXPECT_TRUE(names.count("TOVEK.Pub"));
-  EXPECT_TRUE(names.count("TOVEK.lock"));
-  const std::string pub = ReadFile(dir / "TOVEK.Pub");
-
-  TAccountCore next(dir.Folder());
-  next.StartUp({}, TKeyMode::LoadOnly);
-  EXPECT_TRUE(next.KeysLoaded());
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
-  EXPECT_EQ(ReadFile(dir / "TOVEK.Pub"), pub);
-  EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pri"), "");
-  next.IDRec().AddEntry(All(u"x"));
-  next.SaveVault();
-  TAccountCore third(dir.Folder());
-  third.StartUp({}, TKeyMode::LoadOnly);
-  EXPECT_EQ(third.IDRec().EntryCount(), 1);
-
-  // Killed before either was placed: nothing usable was made, the next start removes
-  // the temporary files and makes a pair.
-  TempDir early;
-  ASSERT_TRUE(KilledAt(platform::FileStep::Rename, 1, [&] {
-    TAccountCore core(early.Folder());
-    core.LoadKeys(TKeyMode::LoadOrGenerate);
-  }));
-  EXPECT_EQ(Names(early.path()).size(), 3u);  // two temporary files and the lock file
-  TAccountCore fresh(early.Folder());
-  fresh.StartUp();
-  EXPECT_EQ(Names(early.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
-}
-
-#endif
-
 TEST(KeyPair, ALoneKeyIsFinishedOnlyByTheOtherKeyOfItsPair) {
   struct Case {
     const char* name;
@@ -393,9 +298,9 @@ TEST(KeyPair, LeftoversOfAPairBeingPlacedAreDecidedUnderTheLock) {
   WriteFile(dir / "TOVEK.Pub.0123456789ab.new", ReadFile(KeyPairFolder(0) / "TOVEK.Pub"));
   WriteFile(dir / "TOVEK.Pri.0123456789ab.new", ReadFile(KeyPairFolder(0) / "TOVEK.Pri"));
   int locks = 0;
-  const platform::TScopedFileFaultHook other([&](platform::FileStep s) {
+  const platform::TScopedFileFaultHook other([&](platform::TFileStep s) {
     // Just as this start takes the lock, the other one places its public key and ends.
-    if (s == platform::FileStep::Lock && ++locks == 1) {
+    if (s == platform::TFileStep::Lock && ++locks == 1) {
       fs::rename(dir / "TOVEK.Pub.0123456789ab.new", dir / "TOVEK.Pub");
     }
     return 0;
@@ -437,8 +342,8 @@ TEST(KeyPair, AFailedFirstStartRemovesOnlyTheKeyFileItPlaced) {
   TempDir dir;
   int renames = 0;
   {
-    const platform::TScopedFileFaultHook fault([&](platform::FileStep s) {
-      if (s != platform::FileStep::Rename || ++renames != 2) return 0;
+    const platform::TScopedFileFaultHook fault([&](platform::TFileStep s) {
+      if (s != platform::TFileStep::Rename || ++renames != 2) return 0;
       WriteFile(dir / "synced", "a synchronised TOVEK.Pub");
       fs::rename(dir / "synced", dir / "TOVEK.Pub");
       return platform::kErrorDiskFull;
@@ -527,53 +432,6 @@ TEST(ChangedOnDisk, OverwriteReplacesOnlyTheFileItWasAskedAbout) {
 
 // ---- Where the lock is -----------------------------------------------------------------
 
-#ifndef _WIN32  // symbolic links
-// Two program folders whose vaults lead to one file take one lock, beside that file:
-// while another writer holds it, neither saves, and neither start removes that
-// writer's temporary file.
-TEST(WriterLock, TheLockIsBesideTheFileReallyWritten) {
-  TempDir shared;
-  Folder a, b;
-  a.core->IDRec().AddEntry(All(u"first"));
-  a.core->SaveVault();
-  fs::rename(a.Vault(), shared / "TOVEK.dic");
-  for (const Folder* f : {&a, &b}) {
-    CopyKeys(f->dir);
-    fs::create_symlink(shared / "TOVEK.dic", f->Vault());
-  }
-  EXPECT_EQ(a.core->VaultLockPath(), U(shared / "TOVEK.lock"));
-  const std::string vault = ReadFile(shared / "TOVEK.dic");
-  WriteFile(shared / "TOVEK.dic.0123456789ab.tmp", "being written");
-  {
-    platform::TFileLock held;  // a writer from one of the two folders at work
-    ASSERT_EQ(held.TryLock(U(shared / "TOVEK.lock")), 0);
-    for (const Folder* f : {&a, &b}) {
-      auto book = f->Reopen();
-      EXPECT_TRUE(fs::exists(shared / "TOVEK.dic.0123456789ab.tmp"));
-      book->IDRec().AddEntry(All(u"waiting"));
-      book->SetLockWait(200ms);
-      int waited = 0;
-      book->SetLockWaitHook([&] { ++waited; });
-      try {
-        book->SaveVault();
-        ADD_FAILURE() << "saved while the lock was held";
-      } catch (const EVaultLocked& e) {
-        EXPECT_NE(e.Message().find(U(shared / "TOVEK.lock")), std::u16string::npos) << e.what();
-        EXPECT_NE(e.Message().find(u"保存できません"), std::u16string::npos) << e.what();
-      }
-      EXPECT_GT(waited, 0);
-    }
-  }
-  EXPECT_EQ(ReadFile(shared / "TOVEK.dic"), vault);
-  // Once free, the next start cleans that folder and saves.
-  auto book = b.Reopen();
-  EXPECT_FALSE(fs::exists(shared / "TOVEK.dic.0123456789ab.tmp"));
-  book->IDRec().AddEntry(All(u"second"));
-  book->SaveVault();
-  EXPECT_EQ(a.Reopen()->IDRec().EntryCount(), 2);
-}
-#endif
-
 // Locks of several folders are taken in one order, whatever order they are asked in:
 // two writers that both need two folders never wait for each other in a circle.
 TEST(WriterLock, TwoFoldersAreLockedInOneOrder) {
@@ -612,8 +470,8 @@ TEST(WriterLock, TwoFoldersAreLockedInOneOrder) {
 // said once, and the check for another program's change still holds.
 TEST(WriterLock, WithoutLocksTheChangeCheckStillHolds) {
   Folder f;
-  const platform::TScopedFileFaultHook noLocks([](platform::FileStep s) {
-    return s == platform::FileStep::Lock ? platform::kErrNoLocks : 0;
+  const platform::TScopedFileFaultHook noLocks([](platform::TFileStep s) {
+    return s == platform::TFileStep::Lock ? platform::kErrorNoLocks : 0;
   });
   std::vector<std::u16string> notices;
   f.core->SetNoticeHook([&](const std::u16string& n) { notices.push_back(n); });

@@ -24,8 +24,8 @@ using platform::TFileKind;
 TEST_F(FileKindsTest, AFolderAndAMissingNameAreToldApart) {
   fs::create_directory(P("folder"));
   EXPECT_EQ(platform::FileStatus(U(P("folder"))).Kind, TFileKind::Folder);
-  EXPECT_EQ(platform::ReadWholeFile(U(P("folder"))).error, platform::kErrIsFolder);
-  EXPECT_EQ(platform::ReplaceFile(U(P("folder")), "x"), platform::kErrIsFolder);
+  EXPECT_EQ(platform::ReadWholeFile(U(P("folder"))).error, platform::kErrorIsFolder);
+  EXPECT_EQ(platform::ReplaceFile(U(P("folder")), "x"), platform::kErrorIsFolder);
   EXPECT_TRUE(fs::is_empty(P("folder")));
   EXPECT_EQ(platform::FileStatus(U(P("missing"))).Kind, TFileKind::Missing);
   EXPECT_EQ(platform::FileStatus(U(P("missing"))).Error, 0);
@@ -53,7 +53,7 @@ TEST_F(FileKindsTest, SizeLimitIsCheckedBeforeReading) {
     fs::resize_file(P("huge"), uint64_t{1} << 40);
 #endif
   }
-  const platform::ReadResult huge = platform::ReadWholeFile(U(P("huge")), 64u << 20);
+  const platform::TReadResult huge = platform::ReadWholeFile(U(P("huge")), 64u << 20);
   EXPECT_EQ(huge.error, platform::kErrorFileTooLarge);
   EXPECT_EQ(huge.bytes.capacity(), 0u);
 }

@@ -46,10 +46,10 @@ TEST_F(ReplaceFileTest, WritesOwnerOnlyFileAndReplacesOldContent) {
 
 TEST_F(ReplaceFileTest, FailedStepKeepsFormerFileAndLeavesNoTemporary) {
   ASSERT_EQ(platform::ReplaceFile(path_, "kept"), 0);
-  for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
-                       platform::FileStep::Flush, platform::FileStep::Rename}) {
+  for (auto failing : {platform::TFileStep::Open, platform::TFileStep::Write,
+                       platform::TFileStep::Flush, platform::TFileStep::Rename}) {
     const platform::TScopedFileFaultHook fault(
-        [failing](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
+        [failing](platform::TFileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
     EXPECT_EQ(platform::ReplaceFile(path_, "lost"), platform::kErrorDiskFull);
     ExpectOnlyTarget("kept");
   }
@@ -64,10 +64,10 @@ TEST_F(CreateNewFileTest, CreatesOwnerOnlyFileButNeverReplaces) {
 }
 
 TEST_F(CreateNewFileTest, FailedStepLeavesNeitherTargetNorTemporary) {
-  for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
-                       platform::FileStep::Flush, platform::FileStep::Rename}) {
+  for (auto failing : {platform::TFileStep::Open, platform::TFileStep::Write,
+                       platform::TFileStep::Flush, platform::TFileStep::Rename}) {
     const platform::TScopedFileFaultHook fault(
-        [failing](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
+        [failing](platform::TFileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
     EXPECT_EQ(platform::CreateNewFile(path_, "lost", 4), platform::kErrorDiskFull);
     EXPECT_FALSE(platform::FileExists(path_));
     EXPECT_EQ(FilesInDir(), 0u);
@@ -102,21 +102,21 @@ TEST_F(ReplaceFileTest, NoFollowWriteChecksTheNameItWrites) {
                                           [](const platform::TNameInFolder&) { return 77; }),
             77);
   ExpectOnlyTarget("second");
-  for (auto failing : {platform::FileStep::Open, platform::FileStep::Write,
-                       platform::FileStep::Flush, platform::FileStep::Rename}) {
+  for (auto failing : {platform::TFileStep::Open, platform::TFileStep::Write,
+                       platform::TFileStep::Flush, platform::TFileStep::Rename}) {
     const platform::TScopedFileFaultHook fault(
-        [failing](platform::FileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
+        [failing](platform::TFileStep s) { return s == failing ? platform::kErrorDiskFull : 0; });
     EXPECT_EQ(platform::ReplaceFileNoFollow(path_, "lost", 4), platform::kErrorDiskFull);
     ExpectOnlyTarget("second");
   }
   // A folder at the name, and paths that name no file.
   fs::create_directory(dir_ / "sub");
   EXPECT_EQ(platform::ReplaceFileNoFollow(platform::PathText(dir_ / "sub"), "x", 1),
-            platform::kErrIsFolder);
+            platform::kErrorIsFolder);
   for (const char* name : {"", ".", ".."}) {
     SCOPED_TRACE(name);
     const std::u16string folderPath = platform::PathText(dir_) + u"/" + platform::FromUtf8(name);
-    EXPECT_EQ(platform::ReplaceFileNoFollow(folderPath, "x", 1), platform::kErrIsFolder);
+    EXPECT_EQ(platform::ReplaceFileNoFollow(folderPath, "x", 1), platform::kErrorIsFolder);
   }
   EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
   EXPECT_EQ(FilesInDir(), 2u);

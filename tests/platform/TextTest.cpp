@@ -125,14 +125,14 @@ TEST(Exceptions, SystemErrorNumbersGiveTheirTexts) {
   // The numbers the program raises itself, the same on every system.
   const Case own[] = {
       {platform::kErrorFileTooLarge, u"ファイルが大きすぎます。"},
-      {platform::kErrIsFolder, u"ファイルではなくフォルダーです。"},
-      {platform::kErrIsFifo, u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
-      {platform::kErrIsDevice, u"通常のファイルではなくデバイスです。"},
-      {platform::kErrIsSocket, u"通常のファイルではなくソケットです。"},
-      {platform::kErrNotRegular, u"通常のファイルではありません。"},
-      {platform::kErrDanglingLink, u"シンボリック リンクのリンク先がありません。"},
-      {platform::kErrIsLink, u"ファイルではなくシンボリック リンクです。"},
-      {platform::kErrNoLocks, u"このファイル システムはファイルのロックに対応していません。"},
+      {platform::kErrorIsFolder, u"ファイルではなくフォルダーです。"},
+      {platform::kErrorIsFifo, u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
+      {platform::kErrorIsDevice, u"通常のファイルではなくデバイスです。"},
+      {platform::kErrorIsSocket, u"通常のファイルではなくソケットです。"},
+      {platform::kErrorNotRegular, u"通常のファイルではありません。"},
+      {platform::kErrorDanglingLink, u"シンボリック リンクのリンク先がありません。"},
+      {platform::kErrorIsLink, u"ファイルではなくシンボリック リンクです。"},
+      {platform::kErrorNoLocks, u"このファイル システムはファイルのロックに対応していません。"},
   };
   for (const Case& c : own) EXPECT_EQ(platform::SysErrorMessage(c.error), c.text) << c.error;
 }
@@ -162,7 +162,7 @@ TEST(Exceptions, EveryErrorAFileStepCanMeetHasItsText) {
   for (const int error : errors) {
     const std::u16string text = platform::SysErrorMessage(error);
     EXPECT_FALSE(text.starts_with(u"システム エラー")) << error;
-    EXPECT_NE(platform::KindOfError(error), platform::ErrorKind::Other) << error;
+    EXPECT_NE(platform::OsErrorCause(error), platform::TOsErrorCause::Other) << error;
   }
 }
 

@@ -46,7 +46,7 @@ TEST(KnownAnswers, GeneratorStreamForFixedClocks) {
   ASSERT_GE(vectors.size(), 5u);
   const TScopedOsEntropy registerOnly(false);
   for (const kat::TRecord& v : vectors) {
-    platform::TimeOfDay t;
+    platform::TTimeOfDay t;
     ASSERT_EQ(std::sscanf(v["time"].c_str(), "%d:%d:%d.%d", &t.hour, &t.minute, &t.second,
                           &t.millisecond),
               4)

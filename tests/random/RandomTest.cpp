@@ -35,7 +35,7 @@ Bytes RefMD5(const Bytes& m) {
 #endif
 }
 
-uint32_t RefClockWord(platform::TimeOfDay t) {
+uint32_t RefClockWord(platform::TTimeOfDay t) {
   return uint32_t(t.hour | t.second) << 16 | uint32_t(t.minute | t.millisecond);
 }
 
@@ -57,7 +57,7 @@ Bytes RefRegisterBytes(uint32_t reg, size_t n) {
 }
 
 // The first `blocks` output blocks of a generator created at time t.
-Bytes RefStream(platform::TimeOfDay t, uint32_t blocks) {
+Bytes RefStream(platform::TTimeOfDay t, uint32_t blocks) {
   const Bytes L = RefRegisterBytes(RefClockWord(t) ^ 2u, 16);
   Bytes seed(16, 0);
   for (int round = 0; round < 5; ++round) {
@@ -90,10 +90,10 @@ Bytes Draw(TLbRandomGenerator& g, uint32_t len) {
 class Generator : public ::testing::Test {
  protected:
   void SetUp() override { SetTime({13, 37, 42, 123}); }
-  void SetTime(platform::TimeOfDay t) {
+  void SetTime(platform::TTimeOfDay t) {
     clock_.emplace([t] { return t; });
   }
-  void SetClock(std::function<platform::TimeOfDay()> clock) { clock_.emplace(std::move(clock)); }
+  void SetClock(std::function<platform::TTimeOfDay()> clock) { clock_.emplace(std::move(clock)); }
   void UseOsEntropy() { entropy_.emplace(true); }
 
  private:
@@ -101,7 +101,7 @@ class Generator : public ::testing::Test {
   std::optional<platform::TScopedClock> clock_;
 };
 
-const platform::TimeOfDay kTimes[] = {
+const platform::TTimeOfDay kTimes[] = {
     {0, 0, 0, 0}, {13, 37, 42, 123}, {23, 59, 59, 999}, {0, 0, 0, 3}, {7, 1, 30, 512}};
 
 TEST(ClockWord, OrsTheFieldsPairwise) {
@@ -160,8 +160,8 @@ TEST_F(Generator, RequestsStartOnFreshBlocks) {
 }
 
 TEST_F(Generator, EqualClockWordsGiveEqualStreams) {
-  const platform::TimeOfDay pairs[][2] = {{{1, 0, 0, 0}, {0, 0, 1, 0}},
-                                          {{0, 1, 0, 0}, {0, 0, 0, 1}}};
+  const platform::TTimeOfDay pairs[][2] = {{{1, 0, 0, 0}, {0, 0, 1, 0}},
+                                           {{0, 1, 0, 0}, {0, 0, 0, 1}}};
   for (const auto& pair : pairs) {
     SetTime(pair[0]);
     TLbRandomGenerator a;
@@ -181,7 +181,7 @@ TEST_F(Generator, ClockWordTwoIsReadAgain) {
   int reads = 0;
   SetClock([&reads] {
     ++reads;
-    return reads < 3 ? platform::TimeOfDay{0, 0, 0, 2} : platform::TimeOfDay{0, 0, 0, 3};
+    return reads < 3 ? platform::TTimeOfDay{0, 0, 0, 2} : platform::TTimeOfDay{0, 0, 0, 3};
   });
   TLbRandomGenerator g;
   EXPECT_EQ(reads, 3);

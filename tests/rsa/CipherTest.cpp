@@ -255,11 +255,11 @@ TEST(Component, StreamsAndFiles) {
   EXPECT_THROW(rsa->EncryptFile(path("missing"), path("out")), EFOpenError);
   EXPECT_THROW(rsa->EncryptFile(path("plain"), path("no/dir/out")), EFCreateError);
 
-  std::istringstream s_in(plain);
-  std::stringstream s_cipher;
-  rsa->EncryptStream(s_in, s_cipher);
-  std::ostringstream s_back;
-  rsa->DecryptStream(s_cipher, s_back);
-  EXPECT_EQ(s_back.str(), plain);
+  std::istringstream sIn(plain);
+  std::stringstream sCipher;
+  rsa->EncryptStream(sIn, sCipher);
+  std::ostringstream sBack;
+  rsa->DecryptStream(sCipher, sBack);
+  EXPECT_EQ(sBack.str(), plain);
   std::filesystem::remove_all(dir);
 }

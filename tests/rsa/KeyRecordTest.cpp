@@ -144,7 +144,8 @@ TEST(KeyRecord, TagsAreReadByTheirLowFiveBits) {
 }
 
 TEST(KeyRecord, LengthForms) {
-  // The sequence length is not used; long forms with n = 0 to 4 are read as described.
+  // The sequence length is not used; long forms with n = 0 to 4 length bytes are read,
+  // and so is the high tag number form.
   const Bytes mod{0x05, 0x07};
   const Bytes exp{0x03};
   struct Case {
@@ -312,8 +313,8 @@ TEST_F(TempDir, StoreToFileFailureKeepsTheFormerFile) {
   auto key = Key(Modulus64(0x81), {0xB5, 0x0F});
   key->StoreToFile(Path("k"));
   {
-    const platform::TScopedFileFaultHook fault([](platform::FileStep s) {
-      return s == platform::FileStep::Write ? platform::kErrorDiskFull : 0;
+    const platform::TScopedFileFaultHook fault([](platform::TFileStep s) {
+      return s == platform::TFileStep::Write ? platform::kErrorDiskFull : 0;
     });
     auto other = Key(Modulus64(0x22), {0x03, 0x10});
     EXPECT_THROW(other->StoreToFile(Path("k")), EFCreateError);

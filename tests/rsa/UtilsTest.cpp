@@ -58,8 +58,8 @@ TEST(HexText, KeyNumbers) {
     EXPECT_EQ(NumberBytes(key.Exponent()), (Bytes{0xB5, 0x0F}));
   }
   // Digits beyond the first 2K are ignored; zero top bytes are dropped.
-  std::u16string long_text(200, u'1');
-  key.SetModulusAsString(long_text);
+  std::u16string longText(200, u'1');
+  key.SetModulusAsString(longText);
   EXPECT_EQ(key.Modulus().Size(), 64);
   key.SetModulusAsString(u"0100");
   EXPECT_EQ(key.ModulusAsString(), u"01");

@@ -145,7 +145,7 @@ TEST(Wiping, KeyPairGenerationLeavesNoReleasedCopyOfThePrivateExponent) {
   int reading = 0;
   const platform::TScopedClock clock([&reading] {
     ++reading;
-    return platform::TimeOfDay{9, 41, 17, reading % 1000};
+    return platform::TTimeOfDay{9, 41, 17, reading % 1000};
   });
   TLbRSA first;
   first.GenerateKeyPair();

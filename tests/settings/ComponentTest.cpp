@@ -1,9 +1,5 @@
 // The component's life cycle, base folders, file errors, section operations and
 // the number of file rewrites.
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -97,27 +93,9 @@ TEST_F(IniTest, BaseFolders) {
   std::filesystem::create_directories(testsystem::PathOf(config));
   Put("[s]\nk=appdata\n", "config/a.ini");
 
+  // The user's configuration folder (bdAppData): posix/ and win32/BaseFolderTest.cpp.
   TExIniFile ini;
   ini.SetFileName(u"a.ini");
-#ifdef _WIN32
-  // The roaming application-data folder of the known-folder API.
-  ini.SetBaseDir(settings::bdAppData);
-  EXPECT_EQ(ini.FilePath(), platform::UserConfigFolder() + u"a.ini");
-  EXPECT_TRUE(platform::IsPathDelimiter(platform::UserConfigFolder().back()));
-  EXPECT_NE(platform::UserConfigFolder().find(u":\\"), std::u16string::npos);
-  EXPECT_TRUE(platform::IsPathDelimiter(platform::SystemConfigFolder().back()));
-  // "\" and the colon of a drive letter mark a path part too.
-  for (const std::u16string name : {u"sub\\a.ini", u"C:a.ini"}) {
-    ini.SetFileName(name);
-    EXPECT_EQ(ini.FilePath(), name);
-  }
-  ini.SetFileName(u"a.ini");
-#else
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  ini.SetBaseDir(settings::bdAppData);
-  EXPECT_EQ(ini.FilePath(), Path16("config/a.ini"));
-  EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"appdata");
-#endif
   ini.SetBaseDir(settings::bdWindows);
   EXPECT_EQ(ini.FilePath(), platform::SystemConfigFolder() + u"a.ini");
   ini.SetBaseDir(settings::bdNone);
@@ -129,9 +107,6 @@ TEST_F(IniTest, BaseFolders) {
   ini.SetFileName(Path16("config/a.ini"));
   EXPECT_EQ(ini.FilePath(), Path16("config/a.ini"));
   EXPECT_EQ(ini.ReadString(u"s", u"k", u""), u"appdata");
-#ifndef _WIN32
-  ::unsetenv("XDG_CONFIG_HOME");
-#endif
 }
 
 TEST_F(IniTest, ComponentWithoutFileNameReadsNothingAndCannotWrite) {
@@ -162,49 +137,16 @@ TEST_F(IniTest, FolderInPlaceOfTheFile) {
   EXPECT_TRUE(std::filesystem::is_directory(testsystem::PathOf(Path())));
 }
 
-#ifndef _WIN32  // symbolic links: Wine makes none
-// A settings file kept elsewhere behind a symbolic link: read through it, and rewritten
-// by replacing the file it leads to, so that the link stays.
-TEST_F(IniTest, SettingsFileBehindALink) {
-  std::filesystem::create_directory(testsystem::PathOf(Path("synced")));
-  Put("[s]\nk=1\n", "synced/t.ini");
-  std::filesystem::create_symlink(testsystem::PathOf(Path("synced/t.ini")),
-                                  testsystem::PathOf(Path()));
-  auto ini = Open();
-  EXPECT_EQ(ini->ReadInteger(u"s", u"k", 0), 1);
-  ini->WriteInteger(u"s", u"k", 2);
-  EXPECT_TRUE(std::filesystem::is_symlink(testsystem::PathOf(Path())));
-  EXPECT_EQ(Get("synced/t.ini"), "[s]\r\nk=2\r\n\r\n");
-  EXPECT_EQ(
-      std::distance(std::filesystem::directory_iterator(testsystem::PathOf(Path("synced"))), {}),
-      1);
-}
-#endif
-
-// Anything but a regular file, and a file above 1 MiB, is an open error naming it
-// (never waited on, never read), and the component then writes nothing.
-TEST_F(IniTest, SettingsFileThatIsNoFileOrTooLarge) {
+// A file above 1 MiB is an open error naming it (never read), and the component then
+// writes nothing; so is anything but a regular file (each system's kinds of file:
+// posix/ and win32/SpecialFilesTest.cpp).
+TEST_F(IniTest, SettingsFileTooLarge) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> make;
     std::u16string reason;
   };
   const std::vector<Case> cases = {
-#ifndef _WIN32
-      {"fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
-       u"通常のファイルではなく名前付きパイプ (FIFO) です。"},
-      {"device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
-       u"通常のファイルではなくデバイスです。"},
-      {"dangling link",
-       [this](const std::string& p) {
-         std::filesystem::create_symlink(testsystem::PathOf(Path("gone.ini")),
-                                         testsystem::PathOf(p));
-       },
-       u"シンボリック リンクのリンク先がありません。"},
-#else
-      // "aux.ini" is the device AUX wherever it stands.
-      {"aux", [](const std::string&) {}, u"通常のファイルではなくデバイスです。"},
-#endif
       {"too large",
        [](const std::string& p) {
          std::ofstream(testsystem::PathOf(p)).close();
@@ -216,16 +158,7 @@ TEST_F(IniTest, SettingsFileThatIsNoFileOrTooLarge) {
     SCOPED_TRACE(k.name);
     const std::string name = std::string(k.name) + ".ini";
     k.make(Path(name));
-    settings::TExIniFile ini;
-    try {
-      ini.SetFileName(Path16(name));
-      ADD_FAILURE() << "opened";
-    } catch (const EFOpenError& e) {
-      EXPECT_EQ(Message(e), platform::ToUtf8(platform::Format(u"ファイル %s は開けません。 %s ",
-                                                              {Path16(name), k.reason})));
-    }
-    EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), EFOpenError);
-    EXPECT_FALSE(std::filesystem::exists(Path("gone.ini")));
+    ExpectRefused(name, k.reason);
   }
   // Exactly 1 MiB is read.
   const std::string tail = "\n[s]\nk=3\n";
@@ -283,8 +216,8 @@ TEST_F(IniTest, FailedRewriteKeepsTheOldFileAndTheChange) {
   Put("[s]\nk=old\n");
   auto ini = Open();
   {
-    const platform::TScopedFileFaultHook fault([](platform::FileStep step) {
-      return step == platform::FileStep::Rename ? platform::kErrorDiskFull : 0;
+    const platform::TScopedFileFaultHook fault([](platform::TFileStep step) {
+      return step == platform::TFileStep::Rename ? platform::kErrorDiskFull : 0;
     });
     EXPECT_THROW(ini->WriteString(u"s", u"k", u"new"), EFCreateError);
     EXPECT_EQ(Get(), "[s]\nk=old\n");

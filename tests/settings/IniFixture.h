@@ -47,11 +47,25 @@ class IniTest : public ::testing::Test {
     ini->SetFileName(name);
     return ini;
   }
+  // The file `name` (made by the caller) is refused when it is opened, with an open
+  // error naming it for `reason`, and the component then writes nothing.
+  void ExpectRefused(const std::string& name, const std::u16string& reason) const {
+    settings::TExIniFile ini;
+    try {
+      ini.SetFileName(Path16(name));
+      ADD_FAILURE() << "opened";
+    } catch (const EFOpenError& e) {
+      EXPECT_STREQ(e.what(), platform::ToUtf8(platform::Format(u"ファイル %s は開けません。 %s ",
+                                                               {Path16(name), reason}))
+                                 .c_str());
+    }
+    EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), EFOpenError);
+  }
   // Counts the file rewrites from now on.
   void CountRewrites() {
     rewrites_ = 0;
-    counter_.emplace([this](platform::FileStep step) {
-      if (step == platform::FileStep::Open) ++rewrites_;
+    counter_.emplace([this](platform::TFileStep step) {
+      if (step == platform::TFileStep::Open) ++rewrites_;
       return 0;
     });
   }

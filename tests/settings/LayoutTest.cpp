@@ -133,12 +133,12 @@ struct EncodingCase {
 std::string Utf8(const std::u16string& s) {
   return platform::ToUtf8(s);
 }
-std::string Utf16(const std::u16string& s, bool big_endian) {
+std::string Utf16(const std::u16string& s, bool bigEndian) {
   std::string out;
   for (char16_t c : s) {
     const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
-    out += big_endian ? hi : lo;
-    out += big_endian ? lo : hi;
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
   }
   return out;
 }

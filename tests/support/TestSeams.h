@@ -7,7 +7,7 @@
 //   platform::TScopedProgramFolder  the program folder         platform/TestSeams.h
 //   platform::TScopedFileFaultHook  failing file steps         platform/TestSeams.h
 //   TScopedOsEntropy                OS bytes in random seeds   random/TestSeams.h
-//   lbint::TScopedAdxKernels        MULX/ADX kernels or not    bigint/TestSeams.h
+//   bigint::TScopedAdxKernels        MULX/ADX kernels or not    bigint/TestSeams.h
 //   TScopedBlockThreads             threads of block work      rsa/TestSeams.h
 //   TScopedDecryptBatch             blocks per decrypt batch   rsa/TestSeams.h
 // and, included on their own by the tests of the book:

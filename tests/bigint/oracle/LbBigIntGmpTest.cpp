@@ -357,7 +357,7 @@ TEST_F(BigIntGmp, PowerAndMod) {
 // processor has them) and the portable ones.
 TEST_F(BigIntGmp, PowerAndModEveryLimbCount) {
   for (bool adx : {true, false}) {
-    const lbint::TScopedAdxKernels kernels(adx);
+    const bigint::TScopedAdxKernels kernels(adx);
     for (int32_t ms = 1; ms <= 136; ++ms) {
       TLbBigInt x(0), e(0), m(0);
       Random(m, ms, false);
@@ -384,7 +384,7 @@ TEST_F(BigIntGmp, PowerAndModEveryLimbCount) {
 // the processor has them, and the portable loops.
 TEST_F(BigIntGmp, MultiplyAndDivideEveryLimbCount) {
   for (bool adx : {true, false}) {
-    const lbint::TScopedAdxKernels kernels(adx);
+    const bigint::TScopedAdxKernels kernels(adx);
     for (int32_t bytes = 1; bytes <= 136; ++bytes) {
       TLbBigInt a(0), b(0), n(0), q(0), r(0);
       Random(a, bytes, false);

@@ -157,7 +157,7 @@ void RefRandomPrime(Z& result, size_t L, uint32_t iterations) {
 class FixedDraws : public ::testing::Test {
  protected:
   void SetTime(int n) {
-    const platform::TimeOfDay t{n % 24, (n * 7) % 60, (n * 13) % 60, (n * 37) % 1000};
+    const platform::TTimeOfDay t{n % 24, (n * 7) % 60, (n * 13) % 60, (n * 37) % 1000};
     clock_.emplace([t] { return t; });
   }
 
@@ -302,7 +302,7 @@ TEST(IsComposite, EveryLimbCountOnBothKernelSets) {
   gmp_randseed_ui(state, 17);
   Z n, p, q;
   for (bool adx : {true, false}) {
-    const lbint::TScopedAdxKernels kernels(adx);
+    const bigint::TScopedAdxKernels kernels(adx);
     for (unsigned long limbs = 1; limbs <= 17; ++limbs) {
       mpz_urandomb(n.v, state, 64 * limbs - 1);
       mpz_nextprime(n.v, n.v);

@@ -24,7 +24,7 @@ TEST(Wiping, FirstStartKeyCreationLeavesNoReleasedCopyOfThePrivateExponent) {
   int reading = 0;
   const platform::TScopedClock clock([&reading] {
     ++reading;
-    return platform::TimeOfDay{9, 41, 17, reading % 1000};
+    return platform::TTimeOfDay{9, 41, 17, reading % 1000};
   });
   TempDir first;
   TAccountCore(first.Folder()).LoadKeys(TKeyMode::LoadOrGenerate);

@@ -54,11 +54,11 @@ class PosixKindsTest : public filekinds::FileKindsTest {
     fs::create_symlink("/dev/zero", P("device"));
     Socket(P("socket"));
     fs::create_symlink(P("nowhere"), P("dangling"));
-    return {{"folder", TFileKind::Folder, platform::kErrIsFolder},
-            {"fifo", TFileKind::Fifo, platform::kErrIsFifo},
-            {"device", TFileKind::Device, platform::kErrIsDevice},
-            {"socket", TFileKind::Socket, platform::kErrIsSocket},
-            {"dangling", TFileKind::DanglingLink, platform::kErrDanglingLink}};
+    return {{"folder", TFileKind::Folder, platform::kErrorIsFolder},
+            {"fifo", TFileKind::Fifo, platform::kErrorIsFifo},
+            {"device", TFileKind::Device, platform::kErrorIsDevice},
+            {"socket", TFileKind::Socket, platform::kErrorIsSocket},
+            {"dangling", TFileKind::DanglingLink, platform::kErrorDanglingLink}};
   }
 
   int sock_ = -1;
@@ -71,7 +71,7 @@ TEST_F(PosixKindsTest, NonFilesAreRefusedByEveryReaderAndWriterWithoutWaiting) {
     EXPECT_EQ(platform::FileStatus(path).Kind, k.kind);
     EXPECT_EQ(platform::RefusalError(k.kind), k.refusal);
     // A FIFO without writer would block an ordinary open or read for ever.
-    const platform::ReadResult r = platform::ReadWholeFile(path);
+    const platform::TReadResult r = platform::ReadWholeFile(path);
     EXPECT_EQ(r.error, k.refusal);
     EXPECT_TRUE(r.bytes.empty());
     uint8_t buffer[16];
@@ -98,7 +98,7 @@ TEST_F(PosixKindsTest, LinksAreReadThroughAndTheirTargetIsReplacedBesideIt) {
   for (const char* link : {"relative", "chain"}) {
     SCOPED_TRACE(link);
     EXPECT_EQ(platform::FileStatus(U(P(link))).Kind, TFileKind::Regular);
-    const platform::ReadResult r = platform::ReadWholeFile(U(P(link)));
+    const platform::TReadResult r = platform::ReadWholeFile(U(P(link)));
     EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), Read(P("elsewhere/book")));
     std::u16string final;
     ASSERT_EQ(platform::FinalPath(U(P(link)), final), 0);
@@ -121,7 +121,7 @@ TEST_F(PosixKindsTest, LinksAreReadThroughAndTheirTargetIsReplacedBesideIt) {
 
 TEST_F(PosixKindsTest, FilesThatReportNoSizeAreReadWhole) {
   // Files under /proc report the size 0 but have content.
-  const platform::ReadResult proc = platform::ReadWholeFile(u"/proc/self/status");
+  const platform::TReadResult proc = platform::ReadWholeFile(u"/proc/self/status");
   EXPECT_EQ(proc.error, 0);
   EXPECT_NE(std::string(proc.bytes.begin(), proc.bytes.end()).find("Name:"), std::string::npos);
 }
@@ -177,9 +177,9 @@ TEST_F(PosixKindsTest, LockDiesWithAForkedChildAndRefusesALink) {
   fs::create_directory(P("dir"));
   ::mkfifo(P("fifo").c_str(), 0600);
   platform::TFileLock c1, c2, c3;
-  EXPECT_EQ(c1.TryLock(U(P("link"))), platform::kErrIsLink);
-  EXPECT_EQ(c2.TryLock(U(P("dir"))), platform::kErrIsFolder);
-  EXPECT_EQ(c3.TryLock(U(P("fifo"))), platform::kErrIsFifo);
+  EXPECT_EQ(c1.TryLock(U(P("link"))), platform::kErrorIsLink);
+  EXPECT_EQ(c2.TryLock(U(P("dir"))), platform::kErrorIsFolder);
+  EXPECT_EQ(c3.TryLock(U(P("fifo"))), platform::kErrorIsFifo);
   EXPECT_FALSE(c1.Locked());
   EXPECT_TRUE(fs::is_symlink(P("link")));
 }

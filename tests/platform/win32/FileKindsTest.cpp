@@ -51,7 +51,7 @@ TEST_F(FileKindsTest, DevicesAndNamedPipesAreRefusedWithoutOpeningThem) {
     const std::u16string path = platform::FromUtf8(c.path);
     const int refusal = platform::RefusalError(c.kind);
     EXPECT_EQ(platform::FileStatus(path).Kind, c.kind);
-    const platform::ReadResult r = platform::ReadWholeFile(path);
+    const platform::TReadResult r = platform::ReadWholeFile(path);
     EXPECT_EQ(r.error, refusal);
     EXPECT_TRUE(r.bytes.empty());
     uint8_t buffer[16];
@@ -67,7 +67,7 @@ TEST_F(FileKindsTest, DevicesAndNamedPipesAreRefusedWithoutOpeningThem) {
   // A folder where the lock file belongs is named as one.
   std::filesystem::create_directory(P("lockdir"));
   platform::TFileLock folderLock;
-  EXPECT_EQ(folderLock.TryLock(U(P("lockdir"))), platform::kErrIsFolder);
+  EXPECT_EQ(folderLock.TryLock(U(P("lockdir"))), platform::kErrorIsFolder);
   std::filesystem::remove(P("lockdir"));
   // Names that only look like devices (or pipes) are files.
   for (const char* name : {"NULL", "COM10", "CONSOLE.txt", "x.NUL", "book.con"}) {

@@ -154,11 +154,11 @@ TEST(Blocks, DecodingErrors) {
   Bytes type3(63, 0x05);
   type3[62] = 0x03;
   type3[10] = 0x00;
-  Bytes no_separator(63, 0x05);
-  no_separator[62] = 0x02;
-  Bytes too_long(63, 0x05);  // separator at position 60: a message of 60 bytes
-  too_long[62] = 0x02;
-  too_long[60] = 0x00;
+  Bytes noSeparator(63, 0x05);
+  noSeparator[62] = 0x02;
+  Bytes tooLong(63, 0x05);  // separator at position 60: a message of 60 bytes
+  tooLong[62] = 0x02;
+  tooLong[60] = 0x00;
   Bytes small(10, 0x07);
   small[9] = 0x02;
   small[0] = 0x00;
@@ -167,8 +167,8 @@ TEST(Blocks, DecodingErrors) {
       {"zero", Bytes{0x00}, "RSA decoding error: Block too small"},
       {"type3", type3, "RSA decoding error: Invalid block type"},
       {"type0", Bytes(62, 0x05), "RSA decoding error: Invalid block type"},
-      {"format", no_separator, "RSA decoding error: Invalid block format"},
-      {"long", too_long, "OutBlock size too small"},
+      {"format", noSeparator, "RSA decoding error: Invalid block format"},
+      {"long", tooLong, "OutBlock size too small"},
   };
   for (const auto& c : cases) {
     const Bytes block = GmpEncrypt(p, c.x);
@@ -206,9 +206,9 @@ TEST(Blocks, EncodingErrors) {
   std::istringstream is("abc");
   EXPECT_EQ(MessageOf([&] { TransformStream(is, os, empty, true); }), "No Number");
   EXPECT_TRUE(os.str().empty());
-  TLbRSAKey no_exponent(aks512);
-  no_exponent.Modulus().Copy(p.pub->Modulus());
-  EXPECT_EQ(MessageOf([&] { EncryptOneBlock(no_exponent, m.data(), out, 3); }), "No Number");
+  TLbRSAKey noExponent(aks512);
+  noExponent.Modulus().Copy(p.pub->Modulus());
+  EXPECT_EQ(MessageOf([&] { EncryptOneBlock(noExponent, m.data(), out, 3); }), "No Number");
 }
 
 TEST(Blocks, CipherTextMustBeWholeBlocks) {

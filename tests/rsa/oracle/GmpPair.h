@@ -37,7 +37,7 @@ inline void FromLE(mpz_t x, const Bytes& b) {
   FromLE(x, b.data(), b.size());
 }
 
-// A key pair made with GMP from fixed seeds: primes of `prime_bytes` bytes with the top
+// A key pair made with GMP from fixed seeds: primes of `primeBytes` bytes with the top
 // bit set, exponent e (held in two bytes, like a generated one).
 struct GmpPair {
   Mpz n, e, d, p, q;
@@ -45,18 +45,18 @@ struct GmpPair {
 };
 
 inline std::unique_ptr<GmpPair> MakeGmpPair(TLbAsymKeySize size, unsigned long seed,
-                                            unsigned long e = 4021, int prime_bytes = 0) {
+                                            unsigned long e = 4021, int primeBytes = 0) {
   auto pair = std::make_unique<GmpPair>();
-  if (prime_bytes == 0) prime_bytes = cLbAsymKeyBytes[size] / 2;
+  if (primeBytes == 0) primeBytes = cLbAsymKeyBytes[size] / 2;
   gmp_randstate_t rs;
   gmp_randinit_default(rs);
   gmp_randseed_ui(rs, seed);
   Mpz p, q, phi, p1, q1, g;
   for (;;) {
     for (mpz_t* x : {&p.v, &q.v}) {
-      mpz_urandomb(*x, rs, static_cast<mp_bitcnt_t>(prime_bytes * 8));
-      mpz_setbit(*x, static_cast<mp_bitcnt_t>(prime_bytes * 8 - 1));
-      mpz_setbit(*x, static_cast<mp_bitcnt_t>(prime_bytes * 8 - 2));
+      mpz_urandomb(*x, rs, static_cast<mp_bitcnt_t>(primeBytes * 8));
+      mpz_setbit(*x, static_cast<mp_bitcnt_t>(primeBytes * 8 - 1));
+      mpz_setbit(*x, static_cast<mp_bitcnt_t>(primeBytes * 8 - 2));
       mpz_nextprime(*x, *x);
     }
     mpz_sub_ui(p1.v, p.v, 1);
@@ -65,8 +65,8 @@ inline std::unique_ptr<GmpPair> MakeGmpPair(TLbAsymKeySize size, unsigned long s
     mpz_set_ui(pair->e.v, e);
     mpz_gcd(g.v, pair->e.v, phi.v);
     if (mpz_cmp(p.v, q.v) != 0 && mpz_cmp_ui(g.v, 1) == 0 &&
-        mpz_sizeinbase(p.v, 2) == static_cast<size_t>(prime_bytes * 8) &&
-        mpz_sizeinbase(q.v, 2) == static_cast<size_t>(prime_bytes * 8))
+        mpz_sizeinbase(p.v, 2) == static_cast<size_t>(primeBytes * 8) &&
+        mpz_sizeinbase(q.v, 2) == static_cast<size_t>(primeBytes * 8))
       break;
   }
   gmp_randclear(rs);

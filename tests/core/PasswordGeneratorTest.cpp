@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "app/PasswordGenerator.h"
+#include "core/PasswordGenerator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/PasswordGenerator.h"
+#include "core/PasswordGenerator.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,6 +1,6 @@
-// New passwords for the Pass edit: drawn from the operating system's random source,
-// from letters, digits and a few symbols without the characters that are easily
-// taken for one another (0 O o, 1 l I |, and the like).
+// New passwords (the window's Pass edit, tovek-cli generate): drawn from the operating
+// system's random source, from letters, digits and a few symbols without the characters
+// that are easily taken for one another (0 O o, 1 l I |, and the like).
 #pragma once
 
 #include <cstdint>
