@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/TestSeams.h"
 #include "platform/Strings.h"
 #include "rsa/LbRSA.h"
+#include "rsa/LbUtils.h"
 
 namespace {
 
@@ -345,6 +347,102 @@ TEST(MasterPassword, AChangeStoppedAtAnyMomentOpensOldOrNewAtTheNextStart) {
       }
     }
   }
+}
+
+// The forms in which a number or a key record could show in a file: raw bytes in either
+// order, hex text in either case and order, Base64 of the plain key record; and each
+// 16-byte piece of the raw bytes.
+std::vector<std::string> Forms(const std::string& lsbFirst) {
+  std::string msbFirst(lsbFirst.rbegin(), lsbFirst.rend());
+  std::vector<std::string> forms = {lsbFirst, msbFirst};
+  for (const std::string& raw : {lsbFirst, msbFirst}) {
+    std::string upper, lower;
+    for (const unsigned char c : raw) {
+      static const char* digits[] = {"0123456789ABCDEF", "0123456789abcdef"};
+      upper += {digits[0][c >> 4], digits[0][c & 15]};
+      lower += {digits[1][c >> 4], digits[1][c & 15]};
+    }
+    forms.push_back(upper);
+    forms.push_back(lower);
+    for (size_t at = 0; at + 16 <= raw.size(); at += 8) forms.push_back(raw.substr(at, 16));
+  }
+  return forms;
+}
+
+std::string FromHex(const std::u16string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(platform::ToUtf8(hex.substr(i, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
+std::string Base64(const platform::TWipedBuffer& record) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+  std::ostringstream out;
+  EncodeBase64Stream(in, out);
+  return out.str();
+}
+
+// A copied folder with a master password reveals nothing: neither the modulus nor the
+// private exponent nor any entry text is in any of its files, the plain key reader
+// cannot read its key files, and it opens only with the password.
+TEST(MasterPassword, ACopiedSealedFolderRevealsNothing) {
+  Book book;
+  const std::vector<std::u16string> secrets = {u"Kennwort-7319-geheim", u"user@example.org",
+                                               u"https://bank.example/login", u"秘密のメモ"};
+  book.core->IDRec().AddEntry(
+      {u"Hausbank", secrets[1], secrets[0], secrets[2], secrets[3], u"PIN 4711-0815"});
+  book.core->SaveVault();
+  book.core->SetMasterPassword(Password(u"sehr geheim"));
+
+  TLbRSAKey& pub = book.core->LbRSA1().PublicKey();
+  TLbRSAKey& pri = book.core->LbRSA1().PrivateKey();
+  std::vector<std::string> forbidden = Forms(FromHex(pub.GetModulusAsString()));
+  for (const std::string& f : Forms(FromHex(pri.GetExponentAsString()))) forbidden.push_back(f);
+  {
+    // The forms are those a plain key file shows: its record holds the modulus
+    // (least significant byte first).
+    const platform::TWipedBuffer record = KeyRecordBytes(pub);
+    const std::string plain(reinterpret_cast<const char*>(record.data()), record.size());
+    EXPECT_NE(plain.find(forbidden[0]), std::string::npos);
+  }
+  for (TLbRSAKey* key : {&pub, &pri}) {
+    const platform::TWipedBuffer record = KeyRecordBytes(*key);
+    forbidden.push_back(std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+    forbidden.push_back(Base64(record));
+  }
+  for (const TIDRec& e : book.core->IDRec().Entries()) {
+    for (const std::u16string& field : {e.Title, e.ID, e.Pass, e.URL, e.note1, e.note2}) {
+      if (field.size() < 4) continue;
+      forbidden.push_back(platform::ToUtf8(field));
+      forbidden.push_back(std::string(reinterpret_cast<const char*>(field.data()),
+                                      field.size() * sizeof(char16_t)));
+    }
+  }
+  // The copy, with a settings file beside it as the window keeps one.
+  TempDir copy;
+  for (const char* name : {"TOVEK.Pub", "TOVEK.Pri", "TOVEK.dic"}) {
+    fs::copy_file(book.folder.dir / name, copy / name);
+  }
+  WriteFile(copy / "TOVEK.ini", "[Window]\r\nWidth=800\r\n");
+  for (const auto& [name, bytes] : Snapshot(copy)) {
+    for (size_t i = 0; i < forbidden.size(); ++i) {
+      EXPECT_EQ(bytes.find(forbidden[i]), std::string::npos) << name << ", form " << i;
+    }
+  }
+  for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
+    TLbRSAKey key(aks512);
+    EXPECT_THROW(key.LoadFromFile(U(copy / name)), Exception) << name;
+  }
+  TAccountCore core(copy.Folder());
+  EXPECT_THROW(core.LoadKeys(TKeyMode::LoadOnly), EPasswordNeeded);
+  core.SetPassword(Password(u"sehr geheim "));
+  EXPECT_THROW(core.LoadKeys(TKeyMode::LoadOnly), EUnsealError);
+  core.SetPassword(Password(u"sehr geheim"));
+  core.StartUp({}, TKeyMode::LoadOnly);
+  ASSERT_EQ(core.IDRec().EntryCount(), 4);
+  EXPECT_EQ(core.IDRec().GetEntry(3).Pass, secrets[0]);
 }
 
 }  // namespace
