@@ -1,6 +1,7 @@
 #include "platform/Console.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,6 +53,33 @@ TLineRead ReadLine(int fd, TWipedBuffer& line, size_t limit) {
   return TLineRead::Ok;
 }
 
+// While echo is off, a signal that ends the program (Ctrl+C, say) restores the terminal
+// first, then ends it as it would have.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+termios gTerminal{};
+struct sigaction gFormer[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+
+void RestoreAndEnd(int signal) {
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &gTerminal);
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
+    if (kEndingSignals[i] == signal) ::sigaction(signal, &gFormer[i], nullptr);
+  }
+  ::raise(signal);
+}
+
+void CatchEndingSignals(bool on) {
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
+    if (on) {
+      struct sigaction action {};
+      action.sa_handler = RestoreAndEnd;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(kEndingSignals[i], &action, &gFormer[i]);
+    } else {
+      ::sigaction(kEndingSignals[i], &gFormer[i], nullptr);
+    }
+  }
+}
+
 }  // namespace
 
 TLineRead ReadHiddenLine(std::string_view prompt, TWipedBuffer& line, size_t limit) {
@@ -59,6 +87,8 @@ TLineRead ReadHiddenLine(std::string_view prompt, TWipedBuffer& line, size_t lim
   termios before{};
   const bool terminal = ::tcgetattr(STDIN_FILENO, &before) == 0;
   if (terminal) {
+    gTerminal = before;
+    CatchEndingSignals(true);
     termios hidden = before;
     hidden.c_lflag &= static_cast<tcflag_t>(~ECHO);
     hidden.c_lflag |= ECHONL;
@@ -67,6 +97,7 @@ TLineRead ReadHiddenLine(std::string_view prompt, TWipedBuffer& line, size_t lim
   const TLineRead result = ReadLine(STDIN_FILENO, line, limit);
   if (terminal) {
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+    CatchEndingSignals(false);
   } else {
     WriteAll(STDERR_FILENO, "\n");
   }
