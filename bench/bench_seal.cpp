@@ -1,6 +1,8 @@
 // The master password's cost: one key derivation (Argon2id with the parameters that
 // sealing uses), opening a sealed key pair (reading both files, one derivation, both
-// envelopes opened, both keys loaded) and reading the same pair from plain key files.
+// envelopes opened, both keys loaded) and reading the same pair from plain key files;
+// and what a user waits for at start: opening a whole folder (LoadKeys and OpenBook of a
+// book of 200 entries) with a master password against the same book without one.
 // After the benchmarks it prints "ratio <case> vs <case>: x.xx" of CPU times (the
 // derivation runs on one core; the machine is shared) from the median of the repetitions
 // or the single measurement.
@@ -34,6 +36,8 @@ struct Fixture {
         std::filesystem::temp_directory_path() / ("tovek_bench_seal_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "plain");
     std::filesystem::create_directories(root / "sealed");
+    std::filesystem::create_directories(root / "book-plain");
+    std::filesystem::create_directories(root / "book-sealed");
     TAccountCore core(Folder("plain"));
     core.LoadKeys(TKeyMode::LoadOrGenerate);
     const TSealKey key = TSealKey::ForSealing(TMasterPassword::FromUtf16(kPassword));
@@ -44,6 +48,24 @@ struct Fixture {
           key.Seal(pub ? TKeyRole::Public : TKeyRole::Private, record.data(), record.size());
       platform::ReplaceFile(Folder("sealed") + (pub ? kPublicKeyFileName : kPrivateKeyFileName),
                             sealed);
+    }
+    // Two folders with one book: one plain, one where the password was set on it.
+    for (const char* name : {"book-plain", "book-sealed"}) {
+      for (const char16_t* file : {kPublicKeyFileName, kPrivateKeyFileName}) {
+        std::filesystem::copy_file(root / "plain" / platform::ToUtf8(file),
+                                   root / name / platform::ToUtf8(file));
+      }
+      TAccountCore book(Folder(name));
+      book.StartUp({}, TKeyMode::LoadOnly);
+      for (int i = 0; i < 200; ++i) {
+        const std::u16string n = platform::FromUtf8(std::to_string(i));
+        book.IDRec().AddEntry(
+            {u"Entry " + n, u"user" + n, u"password " + n, u"https://example.com/" + n, u"", u""});
+      }
+      book.SaveVault();
+      if (std::string(name) == "book-sealed") {
+        book.SetMasterPassword(TMasterPassword::FromUtf16(kPassword));
+      }
     }
   }
   ~Fixture() {
@@ -100,6 +122,19 @@ void OpenPlainPair(benchmark::State& state) {
   }
 }
 
+// A start's opening of the folder: keys (with the password when sealed), then the book.
+void OpenFolder(benchmark::State& state, const char* name) {
+  const std::u16string folder = fixture->Folder(name);
+  const bool sealed = std::string(name) == "book-sealed";
+  for (auto _ : state) {
+    TAccountCore core(folder);
+    if (sealed) core.SetPassword(TMasterPassword::FromUtf16(kPassword));
+    core.LoadKeys(TKeyMode::LoadOnly);
+    core.OpenBook();
+    if (core.IDRec().EntryCount() != 200 || core.Sealed() != sealed) std::abort();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +148,11 @@ int main(int argc, char** argv) {
       ->MinTime(3.0)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("open_pair/plain", OpenPlainPair)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("open_folder/sealed", OpenFolder, "book-sealed")
+      ->MinTime(3.0)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("open_folder/plain", OpenFolder, "book-plain")
+      ->Unit(benchmark::kMillisecond);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -123,6 +163,8 @@ int main(int argc, char** argv) {
   const benchsupport::RatioPair pairs[] = {
       {"open_pair/sealed", "open_pair/plain"},
       {"derive/argon2id", "open_pair/sealed"},
+      {"open_folder/sealed", "open_folder/plain"},
+      {"derive/argon2id", "open_folder/sealed"},
   };
   benchsupport::PrintRatios(reporter, pairs);
   delete fixture;

@@ -56,4 +56,34 @@ for f in TOVEK.Pub TOVEK.Pri TOVEK.dic; do
   [ -s "$W/$f" ] || fail "Windows did not write $f"
 done
 
-echo "cross check: passed (Linux and Windows read each other's key files and vaults)"
+# A master password: a folder sealed by one opens with the other with the same
+# password (given on standard input; not ASCII, so that both give the same UTF-8
+# bytes), and a wrong one is refused with exit code 3.
+PW='鍵のパス ワード-ü'
+sealed_copy() {
+  mkdir -p "$2"
+  cp "$1/TOVEK.Pub" "$1/TOVEK.Pri" "$1/TOVEK.dic" "$2/"
+}
+LS="$WORK/Linuxで封印"
+sealed_copy "$L" "$LS"
+printf '%s\n' "$PW" | lin --dir "$LS" --password-stdin passwd >/dev/null
+head -c 16 "$LS/TOVEK.Pri" | grep -q 'TOVEK sealed key' || fail "Linux did not seal $LS"
+printf '%s\n' "$PW" | win --dir "$(winpath "$LS")" --password-stdin list >"$WORK/list-sealed.txt" ||
+  fail "Windows list of the folder sealed on Linux"
+cmp "$WORK/list-linux.txt" "$WORK/list-sealed.txt" || fail "list of the sealed folder differs"
+rc=0
+printf '%s\n' "wrong" | win --dir "$(winpath "$LS")" --password-stdin list >/dev/null 2>&1 || rc=$?
+[ "$rc" -eq 3 ] || fail "Windows opened the sealed folder with a wrong password (exit $rc)"
+
+WS="$WORK/Windowsで封印"
+sealed_copy "$W" "$WS"
+printf '%s\n' "$PW" | win --dir "$(winpath "$WS")" --password-stdin passwd >/dev/null
+head -c 16 "$WS/TOVEK.Pri" | grep -q 'TOVEK sealed key' || fail "Windows did not seal $WS"
+printf '%s\n' "$PW" | lin --dir "$WS" --password-stdin export "$WS/Linuxで書き出し.csv" >/dev/null ||
+  fail "Linux export of the folder sealed on Windows"
+cmp "$W/書き出し.csv" "$WS/Linuxで書き出し.csv" || fail "exports of the sealed Windows vault differ"
+# Removed on Linux, read by Windows without a password.
+printf '%s\n' "$PW" | lin --dir "$WS" --password-stdin passwd --remove >/dev/null
+win --dir "$(winpath "$WS")" check >/dev/null </dev/null || fail "Windows check after the removal"
+
+echo "cross check: passed (Linux and Windows read each other's key files and vaults, sealed too)"

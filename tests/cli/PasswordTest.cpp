@@ -1,0 +1,304 @@
+// tovek-cli on folders with a master password: init --master-password, passwd (set,
+// change, remove), the password typed on no terminal or read from standard input, and
+// the exit codes of a wrong or a missing password. Each run derives with the real
+// Argon2id (about a second), so the runs are few.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/CoreTestSupport.h"
+
+namespace {
+
+using namespace coretest;
+using namespace std::chrono_literals;
+
+struct Result {
+  int rc = -1;
+  std::string out, err;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// tovek-cli --dir DIR ARGS... with `input` as its standard input (a file, never a
+// terminal).
+Result Cli(const TempDir& dir, std::vector<std::string> args, const std::string& input = "") {
+  TempDir io;
+  WriteFile(io / "in", input);
+  args.insert(args.begin(), {"--dir", Utf8(dir.path())});
+  Result r;
+  r.rc = testsystem::RunProgram(testsystem::PathOf(TOVEK_CLI_PATH), args, io / "out", io / "err",
+                                io / "in");
+  r.out = ReadFile(io / "out");
+  r.err = ReadFile(io / "err");
+  return r;
+}
+
+Result Stdin(const TempDir& dir, std::vector<std::string> args, const std::string& lines) {
+  args.insert(args.begin(), "--password-stdin");
+  return Cli(dir, args, lines);
+}
+
+const char kList[] = "0\ta\n1\tx,y\n";
+
+// A folder made by init, with a vault of two entries.
+struct Book {
+  Book() {
+    EXPECT_EQ(Cli(dir, {"init"}).rc, 0);
+    WriteFile(dir / "in.csv", "a,ida,pwa,ua,1,2\r\n\"x,y\",idx,\"\"\"p\",ux,,\r\n");
+    const Result r = Cli(dir, {"import", Utf8(dir / "in.csv")});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    fs::remove(dir / "in.csv");
+  }
+  bool Sealed() const {
+    return IsSealedKeyFile(U(dir / "TOVEK.Pub")) && IsSealedKeyFile(U(dir / "TOVEK.Pri"));
+  }
+  TempDir dir;
+};
+
+TEST(CliPassword, SetChangeAndRemove) {
+  Book book;
+  Result r = Stdin(book.dir, {"passwd"}, "eins\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "設定しました")) << r.out;
+  EXPECT_TRUE(book.Sealed());
+  r = Stdin(book.dir, {"check"}, "eins\n");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "マスターパスワード: あり")) << r.out;
+  EXPECT_TRUE(Has(r.out, "項目数: 2")) << r.out;
+
+  // Changed: the current one, then the new one, one line each (CR LF taken as well).
+  r = Stdin(book.dir, {"passwd"}, "eins\r\nzwei\r\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(book.Sealed());
+  r = Stdin(book.dir, {"list"}, "eins\n");
+  EXPECT_EQ(r.rc, 3);
+  EXPECT_TRUE(Has(r.err, "パスワードが違うか")) << r.err;
+  EXPECT_EQ(r.out, "");
+  r = Stdin(book.dir, {"list"}, "zwei\n");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, kList);
+
+  r = Stdin(book.dir, {"passwd", "--remove"}, "zwei\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_FALSE(book.Sealed());
+  r = Cli(book.dir, {"check"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "マスターパスワード: なし")) << r.out;
+  EXPECT_EQ(Cli(book.dir, {"list"}).out, kList);
+}
+
+// Every refusal exits with its code and leaves every file as it was.
+TEST(CliPassword, RefusalsChangeNothing) {
+  Book book;
+  ASSERT_EQ(Stdin(book.dir, {"passwd"}, "richtig\n").rc, 0);
+  struct Case {
+    std::vector<std::string> args;
+    bool fromStdin;
+    std::string input;
+    int rc;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {{"list"}, false, "", 4, "--password-stdin"},    // no terminal
+      {{"list"}, true, "", 4, "標準入力"},             // no line
+      {{"passwd"}, true, "richtig\n", 4, "標準入力"},  // the new one missing
+      {{"passwd"}, true, "falsch\nneu\n", 3, "パスワードが違うか"},
+      {{"passwd", "--remove"}, true, "falsch\n", 3, "TOVEK.Pub"},
+      {{"passwd"}, true, "richtig\n\n", 1, "空のパスワード"},
+      {{"show", "0"}, true, "richtig", 0, "Title: a"},  // a last line without its end
+      {{"passwd", "--bogus"}, true, "", 2, "--bogus"},
+      {{"list", "--remove"}, true, "", 2, "--remove"},
+      {{"list", "--master-password"}, true, "", 2, "--master-password"},
+  };
+  auto files = [&] {
+    auto f = Snapshot(book.dir);
+    f.erase("TOVEK.lock");
+    return f;
+  };
+  const auto before = files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.input);
+    const Result r =
+        c.fromStdin ? Stdin(book.dir, c.args, c.input) : Cli(book.dir, c.args, c.input);
+    EXPECT_EQ(r.rc, c.rc) << r.err;
+    EXPECT_TRUE(Has(r.err + r.out, c.said)) << r.err << r.out;
+    EXPECT_EQ(files(), before);
+  }
+  // On a folder without a master password there is nothing to remove.
+  Book plain;
+  const Result r = Stdin(plain.dir, {"passwd", "--remove"}, "x\n");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(Has(r.err, "設定されていません")) << r.err;
+  EXPECT_FALSE(plain.Sealed());
+}
+
+TEST(CliPassword, InitWithAMasterPasswordMakesASealedPair) {
+  TempDir dir;
+  Result r = Stdin(dir, {"init", "--master-password"}, "anfang\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(IsSealedKeyFile(U(dir / "TOVEK.Pub")));
+  EXPECT_TRUE(IsSealedKeyFile(U(dir / "TOVEK.Pri")));
+  for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
+    EXPECT_EQ(OwnerOnlyProblem(dir / name), "") << name;
+  }
+  WriteFile(dir / "in.csv", "a,ida,pwa,ua,1,2\r\n");
+  r = Stdin(dir, {"import", Utf8(dir / "in.csv")}, "anfang\n");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  r = Stdin(dir, {"list"}, "anfang\n");
+  EXPECT_EQ(r.out, "0\ta\n") << r.err;
+  // No password, no pair.
+  TempDir none;
+  r = Cli(none, {"init", "--master-password"});
+  EXPECT_EQ(r.rc, 4);
+  EXPECT_TRUE(Snapshot(none).empty());
+}
+
+// The key files and the vault of a folder.
+std::map<std::string, std::string> FolderFiles(const TempDir& dir) {
+  auto files = Snapshot(dir);
+  files.erase("TOVEK.lock");
+  return files;
+}
+
+void Restore(const TempDir& dir, const std::map<std::string, std::string>& files) {
+  for (const auto& [name, bytes] : files) WriteFile(dir / name, bytes);
+}
+
+bool AnyChangeFile(const TempDir& dir) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir.path(), ec)) {
+    if (Utf8(e.path().filename()).ends_with(".change")) return true;
+  }
+  return false;
+}
+
+// Whether the folder opens with `password` (none: without one) with the whole book, its
+// key files sealed exactly when a password opened them.
+bool OpensWith(const TempDir& dir, const char* password) {
+  const Result r =
+      password ? Stdin(dir, {"list"}, std::string(password) + "\n") : Cli(dir, {"list"});
+  if (r.rc != 0) {
+    // Not this state: the password is wrong or missing, nothing else.
+    EXPECT_TRUE(r.rc == 3 || r.rc == 4) << r.rc << " " << r.err;
+    return false;
+  }
+  EXPECT_EQ(r.out, kList);
+  const bool sealed =
+      IsSealedKeyFile(U(dir / "TOVEK.Pub")) && IsSealedKeyFile(U(dir / "TOVEK.Pri"));
+  return r.out == kList && sealed == (password != nullptr);
+}
+
+// Kills (SIGKILL; TerminateProcess on Windows) at moments spread over a passwd that sets,
+// changes or removes the master password: afterwards the folder opens in its old state
+// (old password or none) or in its new one, with the whole book, and nothing of the
+// change is left over. One run is measured first, with the moment its first new file
+// appears: most of a run is the key derivation, so besides the kills spread over twice
+// the run, a few fall around that moment, where the files are written.
+TEST(CliPassword, KilledAtAnyMomentItOpensInTheOldOrTheNewState) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+  constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+  constexpr bool kSanitized = false;
+#endif
+  // About a minute of key derivations: run in the normal builds only (Linux, Windows);
+  // the sanitizers find nothing in a killed process that the normal build does not.
+  if (kSanitized) GTEST_SKIP() << "kills run in the normal builds";
+  struct Op {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    const char* before;
+    const char* after;
+  };
+  const std::vector<Op> ops = {
+      {"set", {"passwd"}, "neu\n", nullptr, "neu"},
+      {"change", {"passwd"}, "alt\nneu\n", "alt", "neu"},
+      {"remove", {"passwd", "--remove"}, "alt\n", "alt", nullptr},
+  };
+  Book plain, sealed;
+  ASSERT_EQ(Stdin(sealed.dir, {"passwd"}, "alt\n").rc, 0);
+  TempDir io;
+  WriteFile(io / "in-set", ops[0].input);
+  WriteFile(io / "in-change", ops[1].input);
+  WriteFile(io / "in-remove", ops[2].input);
+  for (const Op& op : ops) {
+    const auto files = FolderFiles(op.before ? sealed.dir : plain.dir);
+    std::vector<std::string> args = {"--password-stdin"};
+    args.insert(args.end(), op.args.begin(), op.args.end());
+    auto start = [&](const TempDir& dir) {
+      std::vector<std::string> all = {"--dir", Utf8(dir.path())};
+      all.insert(all.end(), args.begin(), args.end());
+      return testsystem::StartProgram(TOVEK_CLI_PATH, all, io / "out", io / "err",
+                                      io / ("in-" + std::string(op.what)));
+    };
+    // The measured run.
+    std::chrono::microseconds run{}, written{};
+    {
+      TempDir dir;
+      Restore(dir, files);
+      const auto started = std::chrono::steady_clock::now();
+      auto p = start(dir);
+      // Until the first new file appears, or the change is already done.
+      bool seen = false;
+      while (!seen && std::chrono::steady_clock::now() - started < 120s) {
+        seen = AnyChangeFile(dir) || FolderFiles(dir) != files;
+        if (seen) {
+          written = std::chrono::duration_cast<std::chrono::microseconds>(
+              std::chrono::steady_clock::now() - started);
+        }
+        std::this_thread::sleep_for(200us);
+      }
+      ASSERT_EQ(p->Wait(), 0) << ReadFile(io / "err");
+      run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                  started);
+      if (!seen) written = run / 2;
+      ASSERT_TRUE(OpensWith(dir, op.after)) << op.what;
+    }
+    std::vector<std::chrono::microseconds> delays;
+    constexpr int kSpread = 8, kAround = 5;
+    for (int k = 0; k <= kSpread; ++k) delays.push_back(2 * run * k / kSpread + 500us);
+    for (int k = 0; k < kAround; ++k) {
+      delays.push_back(written + (run - written + written / 10) * (k - 1) / kAround);
+    }
+    int inNew = 0;
+    for (const auto delay : delays) {
+      SCOPED_TRACE(std::string(op.what) + ", killed after " + std::to_string(delay.count()) +
+                   " us of " + std::to_string(run.count()));
+      TempDir dir;
+      Restore(dir, files);
+      {
+        auto p = start(dir);
+        std::this_thread::sleep_for(std::max(delay, std::chrono::microseconds(0)));
+        p->Kill();
+      }
+      // The state without a password first: trying it costs no key derivation.
+      const bool newFirst = op.after == nullptr;
+      const char* first = newFirst ? op.after : op.before;
+      const char* second = newFirst ? op.before : op.after;
+      if (OpensWith(dir, first)) {
+        inNew += newFirst ? 1 : 0;
+      } else {
+        EXPECT_TRUE(OpensWith(dir, second));
+        inNew += newFirst ? 0 : 1;
+      }
+      for (const auto& [name, bytes] : Snapshot(dir)) {
+        EXPECT_TRUE(name == "TOVEK.Pub" || name == "TOVEK.Pri" || name == "TOVEK.dic" ||
+                    name == "TOVEK.lock")
+            << name;
+      }
+    }
+    EXPECT_GT(inNew, 0) << op.what;  // the later kills came after a finished change
+  }
+}
+
+}  // namespace
