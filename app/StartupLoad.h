@@ -1,7 +1,9 @@
 // The slow part of start-up, begun early: the key files and the vault are read and
 // decrypted on a worker thread while the toolkit starts and the window's controls are
 // made. FormCreate takes the result over and reports its errors at the steps where
-// they belong, so the window behaves as if it had done the work itself.
+// they belong. A window made without an early load takes a deferred one (LoadWhenTaken):
+// the same work, done on the window's thread when FormCreate takes it, so that every
+// window starts the same way.
 #pragma once
 
 #include <exception>
@@ -20,6 +22,6 @@ struct TStartupLoad {
 // making the book, ends up in the result; the future itself never holds an exception.
 // Start it only once the toolkit's application object exists and the locale is set:
 // the worker converts text and formats numbers, which must not race with setlocale.
-// Nothing else of the program may use the code page converters until the result has
-// been taken.
 std::future<TStartupLoad> StartLoading();
+// The same load, done only when its result is taken, on the thread that takes it.
+std::future<TStartupLoad> LoadWhenTaken();
