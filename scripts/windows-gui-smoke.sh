@@ -6,7 +6,10 @@
 #   2. a vault made by the Linux tovek-cli (import) opens without an error box, the window
 #      lists its entries (test_window_portable.exe, run beside TOVEK.exe, reads the list;
 #      it also checks the Windows clipboard formats of a copied secret, Tahoma and Qt's
-#      Japanese texts from translations\), and the book is intact afterwards.
+#      Japanese texts from translations\), and the book is intact afterwards;
+#   3. a folder sealed by the Linux tovek-cli under a master password: the start shows the
+#      password dialog, the password typed into it opens the book (the window then keeps
+#      the idle lock's minutes in TOVEK.ini), and the vault is unchanged.
 # Screenshots of both windows are left in WINDOWS_GUI_BUILD_DIR/smoke/.
 # Usage: scripts/windows-gui-smoke.sh [LINUX_BUILD_DIR] [WINDOWS_GUI_BUILD_DIR]
 #        (defaults build and build-win-gui; the Linux build must have bin/tovek-cli)
@@ -25,7 +28,7 @@ ZIP=$GUI_BUILD/TOVEK-windows-x86_64.zip
 SHOTS=$GUI_BUILD/smoke
 rm -rf "$SHOTS"
 mkdir -p "$SHOTS"
-for tool in Xvfb openbox wmctrl import wine wineserver; do
+for tool in Xvfb openbox wmctrl xdotool import wine wineserver; do
   command -v "$tool" >/dev/null || { echo "windows-gui-smoke: $tool missing (scripts/deps.sh windows)" >&2; exit 1; }
 done
 packaged=$SECONDS
@@ -126,6 +129,38 @@ cp "$GUI_BUILD/tests/app/test_window_portable.exe" "$GUI_BUILD/tests/app/Qt6Test
 (cd / && wine "$B/test_window_portable.exe" --gtest_brief=1) ||
   fail "test_window_portable.exe (the list, clipboard formats, fonts, translations)"
 echo "   the window lists the entries: $(tr '\n' ' ' <"$B/expected-titles.txt")"
+
+echo "== Windows smoke 3: a folder with a master password"
+# The password dialog: titled "TOVEK - マスターパスワード" (matched on its ASCII start).
+dialog_id() { xdotool search --onlyvisible --name '^TOVEK - ' 2>/dev/null | head -1 || true; }
+has_dialog() { [ -n "$(dialog_id)" ]; }
+main_window_only() { [ "$(windows)" = 410x446 ]; }
+C=$WORK/third/TOVEK
+unpack "$WORK/third"
+cp "$B/TOVEK.Pub" "$B/TOVEK.Pri" "$B/TOVEK.dic" "$C/"
+cp "$CLI" "$C/tovek-cli"
+PW='smoke pass-3'
+printf '%s\n' "$PW" | timeout 120 "$C/tovek-cli" --password-stdin passwd >/dev/null ||
+  fail "tovek-cli --password-stdin passwd could not set the master password"
+[ "$(head -c 16 "$C/TOVEK.Pri")" = "TOVEK sealed key" ] || fail "tovek-cli did not seal the key files"
+before=$(sha256sum <"$C/TOVEK.dic")
+start "$C"
+wait_for 90 has_dialog || fail "no password dialog (TOVEK.exe output: $(cat "$C/stdout.log"))"
+sleep 1
+import -window root "$SHOTS/password.png"
+main_window_only && fail "the main window opened before the password was given"
+xdotool windowactivate --sync "$(dialog_id)" >/dev/null 2>&1 || true
+sleep 0.5
+xdotool type --delay 30 "$PW"
+xdotool key Return
+wait_for 120 main_window_only ||
+  fail "the password did not open the window: $(windows | tr '\n' ' ')(screenshot $SHOTS/password.png)"
+sleep 1
+import -window root "$SHOTS/third.png"
+close_and_wait 30
+[ "$(sha256sum <"$C/TOVEK.dic")" = "$before" ] || fail "the vault changed although nothing was edited"
+grep -q '^\[Lock\]' "$C/TOVEK.ini" || fail "the window did not open the sealed book"
+echo "   the password typed into the dialog opened the sealed book"
 
 wineserver -k >/dev/null 2>&1 || true
 echo "windows-gui-smoke: passed (package $((packaged - start_time)) s, Wine $((SECONDS - packaged)) s)"
