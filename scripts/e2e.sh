@@ -209,7 +209,7 @@ has_dialog() { [ -n "$(dialog_id)" ]; }
 no_dialog() { [ -z "$(dialog_id)" ]; }
 other_dialog() { local d; d=$(dialog_id); [ -n "$d" ] && [ "$d" != "$1" ]; }
 app_ended() { ! kill -0 "$APP" 2>/dev/null; }
-sealed() { [ "$(head -c 16 "$1")" = "TOVEK sealed key" ]; }
+sealed() { head -c 16 "$1" 2>/dev/null | grep -qa "^TOVEK sealed key"; }
 into_dialog() {  # into_dialog KEYS...: activates the dialog, then xdotool's KEYS
   xdotool windowactivate --sync "$(dialog_id)" >/dev/null 2>&1 || true
   sleep 0.3

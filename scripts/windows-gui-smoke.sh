@@ -142,7 +142,7 @@ cp "$CLI" "$C/tovek-cli"
 PW='smoke pass-3'
 printf '%s\n' "$PW" | timeout 120 "$C/tovek-cli" --password-stdin passwd >/dev/null ||
   fail "tovek-cli --password-stdin passwd could not set the master password"
-[ "$(head -c 16 "$C/TOVEK.Pri")" = "TOVEK sealed key" ] || fail "tovek-cli did not seal the key files"
+head -c 16 "$C/TOVEK.Pri" | grep -qa "^TOVEK sealed key" || fail "tovek-cli did not seal the key files"
 before=$(sha256sum <"$C/TOVEK.dic")
 start "$C"
 wait_for 90 has_dialog || fail "no password dialog (TOVEK.exe output: $(cat "$C/stdout.log"))"
