@@ -104,8 +104,16 @@ void TAccountCore::StartUp(const std::function<void()>& loadSettings, TKeyMode m
 
 void TAccountCore::LoadKeys(TKeyMode mode) try {
   FKeysLoaded = false;
+  FSealed = false;
+  FKeysSeen.reset();
+  // The password serves this call only, whatever comes of it.
+  const std::optional<TMasterPassword> password = std::exchange(FPassword, std::nullopt);
+  std::optional<TKeyUnsealer> unsealer;
+  if (password) unsealer.emplace(*password);
+  TKeyUnsealer* const opener = unsealer ? &*unsealer : nullptr;
   {
     TWriteLocks locks;
+    RecoverUnfinishedChange(locks);
     RemoveLeftovers(locks);
   }
   const std::u16string pub = PublicKeyPath();
@@ -114,11 +122,11 @@ void TAccountCore::LoadKeys(TKeyMode mode) try {
     bool hasPub = KeyFilePresent(pub);
     const bool hasPri = KeyFilePresent(pri);
     if (hasPub != hasPri) {
-      FinishKeyPair(hasPub);
+      FinishKeyPair(hasPub, opener);
       hasPub = true;
     }
     if (hasPub) {
-      LoadKeyPair();
+      LoadKeyPair(opener);
       FKeysLoaded = true;
       return;
     }
@@ -126,7 +134,7 @@ void TAccountCore::LoadKeys(TKeyMode mode) try {
       throw EKeyFileError(
           platform::Format(u"鍵ファイル \"%s\" と \"%s\" がありません。", {pub, pri}));
     }
-    if (CreateKeyFiles()) {
+    if (CreateKeyFiles(password ? &*password : nullptr)) {
       FKeysLoaded = true;
       return;
     }
@@ -136,22 +144,22 @@ void TAccountCore::LoadKeys(TKeyMode mode) try {
   RethrowAsException(PublicKeyPath());
 }
 
-void TAccountCore::LoadKeyPair() {
-  // Keys that are no pair would write a vault that the private key cannot read back,
-  // so they count as not loaded and the vault is left alone.
-  LoadKeyFile(LbRSA1().PublicKey(), PublicKeyPath());
-  LoadKeyFile(LbRSA1().PrivateKey(), PrivateKeyPath());
-  CheckKeyPair(LbRSA1().PublicKey(), LbRSA1().PrivateKey(), PublicKeyPath(), PrivateKeyPath());
-}
-
-bool TAccountCore::CreateKeyFiles() {
-  // The pair is made before the lock is taken: the lock covers the writes only.
+bool TAccountCore::CreateKeyFiles(const TMasterPassword* password) {
+  // The pair (and the key that seals it) is made before the lock is taken: the lock
+  // covers the writes only.
   LbRSA1().GenerateKeyPair();
   const std::u16string pub = PublicKeyPath();
   const std::u16string pri = PrivateKeyPath();
   CheckKeyPair(LbRSA1().PublicKey(), LbRSA1().PrivateKey(), pub, pri);
-  const platform::TWipedBuffer pubRecord = KeyRecord(LbRSA1().PublicKey());
-  const platform::TWipedBuffer priRecord = KeyRecord(LbRSA1().PrivateKey());
+  platform::TWipedBuffer pubRecord = KeyRecord(LbRSA1().PublicKey());
+  platform::TWipedBuffer priRecord = KeyRecord(LbRSA1().PrivateKey());
+  if (password) {
+    const TSealKey key = TSealKey::ForSealing(*password);
+    const std::string pubSealed = key.Seal(TKeyRole::Public, pubRecord.data(), pubRecord.size());
+    const std::string priSealed = key.Seal(TKeyRole::Private, priRecord.data(), priRecord.size());
+    pubRecord = platform::TWipedBuffer(pubSealed.data(), pubSealed.size());
+    priRecord = platform::TWipedBuffer(priSealed.data(), priSealed.size());
+  }
   TWriteLocks locks;
   try {
     LockForWriting(
@@ -190,10 +198,13 @@ bool TAccountCore::CreateKeyFiles() {
     platform::RemoveFile(priTemp);
     throw EFCreateError(pri, err);
   }
+  FSealed = password != nullptr;
+  FKeysSeen = {KeyFileSeen(pub, pubRecord.data(), pubRecord.size()),
+               KeyFileSeen(pri, priRecord.data(), priRecord.size())};
   return true;
 }
 
-void TAccountCore::FinishKeyPair(bool hasPub) {
+void TAccountCore::FinishKeyPair(bool hasPub, TKeyUnsealer* unsealer) {
   const std::u16string present = hasPub ? PublicKeyPath() : PrivateKeyPath();
   const std::u16string missing = hasPub ? PrivateKeyPath() : PublicKeyPath();
   // Everything is decided under the lock: another start may be placing the missing
@@ -209,7 +220,10 @@ void TAccountCore::FinishKeyPair(bool hasPub) {
   }
   if (KeyFilePresent(missing)) return;  // placed by another program meanwhile
   TLbRSAKey presentKey(aks512);
-  LoadKeyFile(presentKey, present);
+  const TKeyFileRead presentRead =
+      ReadKeyFile(present, hasPub ? TKeyRole::Public : TKeyRole::Private);
+  if (presentRead.Sealed && !unsealer) throw PasswordNeeded(present);
+  LoadKeyFrom(presentKey, presentRead, unsealer);
   std::vector<std::u16string> found;
   for (const std::u16string& name : platform::FolderEntries(Fapath)) {
     if (IsTempOf(name, NameOf(missing), u".new")) found.push_back(Fapath + name);
@@ -218,7 +232,10 @@ void TAccountCore::FinishKeyPair(bool hasPub) {
   for (const std::u16string& leftover : found) {
     TLbRSAKey key(aks512);
     try {
-      key.LoadFromFile(leftover);
+      const TKeyFileRead read =
+          ReadKeyFile(leftover, hasPub ? TKeyRole::Private : TKeyRole::Public);
+      if (read.Sealed != presentRead.Sealed) continue;  // not of one pair
+      LoadKeyFrom(key, read, unsealer);
     } catch (const Exception&) {
       continue;  // incomplete or damaged
     }
@@ -409,7 +426,7 @@ bool TAccountCore::VaultStillAsSeen(const TVaultSeen& seen, TVaultSeen* now) con
 }
 
 bool TAccountCore::VaultChangedOnDisk() const try {
-  return FVaultSeen && !VaultStillAsSeen(*FVaultSeen, nullptr);
+  return (FVaultSeen && !VaultStillAsSeen(*FVaultSeen, nullptr)) || !KeysStillAsSeen();
 } catch (...) {
   RethrowAsException(VaultPath());
 }
@@ -424,11 +441,7 @@ void TAccountCore::OverwriteVault(const TVaultSeen& found) try { WriteBook(&foun
   RethrowAsException(VaultPath());
 }
 
-void TAccountCore::WriteBook(const TVaultSeen* expected) {
-  if (!FKeysLoaded) {
-    throw ESaveRefused(platform::Format(
-        u"鍵ペアが読み込まれていないため、保管ファイル \"%s\" に保存できません。", {VaultPath()}));
-  }
+std::string TAccountCore::BookBytes(TLbRSA& cipher) const {
   if (!FBookComplete) {
     throw ESaveRefused(
         platform::Format(u"帳簿の読み込みが完了していないため、保存できません。"
@@ -439,7 +452,7 @@ void TAccountCore::WriteBook(const TVaultSeen* expected) {
   // A vault above the readers' limit could never be opened again: refused before the
   // work of encrypting it.
   const std::u16string text = AnsiVaultText(FIDRec);
-  const uint64_t size = VaultFileSize(platform::UnicodeToAnsi(text).size(), LbRSA1());
+  const uint64_t size = VaultFileSize(platform::UnicodeToAnsi(text).size(), cipher);
   if (size > kVaultSizeLimit) {
     throw ESaveRefused(
         platform::Format(u"帳簿が大きすぎるため、保管ファイル \"%s\" に保存できません "
@@ -447,7 +460,15 @@ void TAccountCore::WriteBook(const TVaultSeen* expected) {
                          {VaultPath(), platform::IntToText(static_cast<long long>(size)),
                           platform::IntToText(static_cast<long long>(kVaultSizeLimit))}));
   }
-  const std::string bytes = VaultBytes(text, LbRSA1());
+  return VaultBytes(text, cipher);
+}
+
+void TAccountCore::WriteBook(const TVaultSeen* expected) {
+  if (!FKeysLoaded) {
+    throw ESaveRefused(platform::Format(
+        u"鍵ペアが読み込まれていないため、保管ファイル \"%s\" に保存できません。", {VaultPath()}));
+  }
+  const std::string bytes = BookBytes(LbRSA1());
   // A vault that is no file (a dangling link, a folder) is refused as such before its
   // lock is looked for beside where it leads.
   const platform::TFileStatus status = platform::FileStatus(VaultPath());
@@ -456,6 +477,9 @@ void TAccountCore::WriteBook(const TVaultSeen* expected) {
   }
   TWriteLocks locks;
   LockForWriting(locks, {VaultPath()}, u"保存できません");
+  // A change of the master password holds this lock too: the key files cannot change
+  // between this check and the write.
+  CheckKeysUnchanged();
   TVaultSeen now;
   if (expected && !VaultStillAsSeen(*expected, &now)) {
     throw EVaultChanged(

@@ -31,6 +31,7 @@
 // message names the file concerned.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,28 @@
 #include "platform/Exception.h"
 
 class TLbRSA;
+class TFolderLocks;
+
+// What a key file was when it was loaded or written here: which file, and the digest
+// of its bytes.
+struct TKeyFileSeen {
+  platform::TFileIdentity Identity;
+  std::array<uint8_t, 32> Digest{};
+};
+
+// A key file as read: its bytes (in wiping storage) and what it was.
+struct TKeyFileRead {
+  std::u16string Path;
+  TKeyRole Role = TKeyRole::Public;
+  platform::TWipedBuffer Bytes;
+  TKeyFileSeen Seen;
+  bool TooLarge = false;  // above the limit of a key file: Bytes empty
+  bool Sealed = false;
+};
+
+// What the file `path` is now, with the digest of `bytes`: what was read from it or
+// written to it.
+TKeyFileSeen KeyFileSeen(std::u16string_view path, const void* bytes, size_t size);
 
 inline constexpr char16_t kVaultFileName[] = u"TOVEK.dic";
 inline constexpr char16_t kPublicKeyFileName[] = u"TOVEK.Pub";
@@ -92,6 +115,9 @@ class EPasswordNeeded : public TKindException<TErrorKind::KeyFile> {
 class EKeysChanged : public TFileKindException<TErrorKind::SaveRefused> {
   using TFileKindException::TFileKindException;
 };
+
+// The EPasswordNeeded of the sealed key file `path`.
+EPasswordNeeded PasswordNeeded(std::u16string_view path);
 
 // An export target that is one of the program folder's own files.
 class EExportRefused : public TFileKindException<TErrorKind::Argument> {
@@ -255,6 +281,9 @@ class TAccountCore {
   // that `what` failed) or EFOpenError naming the lock file.
   void LockForWriting(TWriteLocks& locks, const std::vector<std::u16string>& files,
                       std::u16string_view what);
+  // The vault file's bytes for the whole book under `cipher`'s public key; ESaveRefused
+  // while the book is not whole or too large to be read back.
+  std::string BookBytes(TLbRSA& cipher) const;
   // SaveVault and OverwriteVault: with `expected`, only while the file is still that.
   void WriteBook(const TVaultSeen* expected);
   // Whether the vault file is still `seen`; `now` receives what it is.
@@ -264,14 +293,35 @@ class TAccountCore {
   // Removes the leftovers of crashed writes in each folder whose lock `locks` holds
   // or can take at once.
   void RemoveLeftovers(TWriteLocks& locks);
-  // Loads both key files and checks them as a pair.
-  void LoadKeyPair();
+  // Loads both key files (both plain or both sealed, opened through `unsealer`) and
+  // checks them as a pair; records what they were.
+  void LoadKeyPair(TKeyUnsealer* unsealer);
+  // Reads a key file, and loads a key from what was read.
+  TKeyFileRead ReadKeyFile(const std::u16string& path, TKeyRole role) const;
+  void LoadKeyFrom(TLbRSAKey& key, const TKeyFileRead& read, TKeyUnsealer* unsealer) const;
   // A lone key file: places the other one from a complete leftover of its pair, or
   // raises EKeyFileError.
-  void FinishKeyPair(bool hasPub);
-  // Generates a pair and places both key files; when another program placed key
-  // files meanwhile, returns false and writes nothing.
-  bool CreateKeyFiles();
+  void FinishKeyPair(bool hasPub, TKeyUnsealer* unsealer);
+  // Generates a pair and places both key files (sealed under `password` when given);
+  // when another program placed key files meanwhile, returns false and writes nothing.
+  bool CreateKeyFiles(const TMasterPassword* password);
+  // Finishes or discards a change of the master password left unfinished, under the
+  // locks of every folder it writes in (taken into `locks`).
+  void RecoverUnfinishedChange(TWriteLocks& locks);
+  // Takes the locks of every folder a change writes in, and names them in `folders`.
+  void LockChange(TWriteLocks& locks, TFolderLocks& folders, std::u16string_view what);
+  // Whether both key files are still what was loaded or written here.
+  bool KeysStillAsSeen() const;
+  // EKeysChanged unless KeysStillAsSeen.
+  void CheckKeysUnchanged() const;
+  // ESaveRefused while no keys are loaded.
+  void RefuseWithoutKeys(std::u16string_view what) const;
+  // Replaces the key files by `pub` and `pri` as one change; the core's keys stay.
+  void ChangeKeyFiles(const platform::TWipedBuffer& pub, const platform::TWipedBuffer& pri,
+                      bool sealed, std::u16string_view what);
+  // The plain key records inside the key files on disk, opened with `current`; they
+  // must be the files loaded here (EKeysChanged otherwise).
+  std::array<platform::TWipedBuffer, 2> OpenKeyFiles(const TMasterPassword& current) const;
 
   std::u16string Fapath;
   TEntryBook FIDRec;
@@ -283,6 +333,9 @@ class TAccountCore {
   bool FBookComplete = false;
   uint64_t FSavedChange = 0;
   std::optional<TVaultSeen> FVaultSeen;  // unset until the vault was first read or written
+  // The key files as they were loaded or written here (public, private); unset while
+  // no keys are loaded.
+  std::optional<std::array<TKeyFileSeen, 2>> FKeysSeen;
   std::chrono::milliseconds FLockWait{3000};
   TLockWaitHook FLockWaitHook;
   std::function<void(const std::u16string&)> FNotice;

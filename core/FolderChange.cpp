@@ -223,7 +223,7 @@ std::function<void(TFolderChangeStep)> TScopedFolderChangeStep::Exchange(
 
 bool TFolderLocks::Covers(std::u16string_view folder) const {
   return std::any_of(FHeld.begin(), FHeld.end(), [&](const auto& held) {
-    return held.first == folder && held.second->Locked();
+    return held.first == folder && (!held.second || held.second->Locked());
   });
 }
 

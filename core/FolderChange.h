@@ -59,6 +59,8 @@ class TFolderLocks {
   void Held(std::u16string folder, const platform::TFileLock& lock) {
     FHeld.emplace_back(std::move(folder), &lock);
   }
+  // `folder` is on a file system without locks: written without one.
+  void WithoutLock(std::u16string folder) { FHeld.emplace_back(std::move(folder), nullptr); }
   bool Covers(std::u16string_view folder) const;
 
  private:

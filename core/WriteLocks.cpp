@@ -117,6 +117,17 @@ bool TWriteLocks::Holds(std::u16string_view folder) const {
   });
 }
 
+const platform::TFileLock* TWriteLocks::LockOf(std::u16string_view folder, bool* noLocks) const {
+  const platform::TFileIdentity identity = platform::FileStatus(folder).Identity;
+  if (noLocks) *noLocks = false;
+  for (const THeld& h : FHeld) {
+    if (!platform::SameFile(h.Folder, identity)) continue;
+    if (noLocks) *noLocks = !h.Lock;
+    return h.Lock.get();
+  }
+  return nullptr;
+}
+
 bool TWriteLocks::HoldsIdentity(const platform::TFileIdentity& folder) const {
   return std::any_of(FHeld.begin(), FHeld.end(),
                      [&](const THeld& h) { return platform::SameFile(h.Folder, folder); });

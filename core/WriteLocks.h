@@ -65,6 +65,9 @@ class TWriteLocks {
   int TryFolder(const std::u16string& folder);
   // Whether this object holds the lock of `folder` (ending with a delimiter).
   bool Holds(std::u16string_view folder) const;
+  // The lock this object holds for `folder`; null when it holds none, or when it took
+  // the folder without a lock because its file system has none (`*noLocks` true then).
+  const platform::TFileLock* LockOf(std::u16string_view folder, bool* noLocks = nullptr) const;
   // The lock files left out by Acquire because their file system has no locks.
   const std::vector<std::u16string>& Unlocked() const { return FUnlocked; }
   // Gives every lock back, the last taken first.

@@ -371,19 +371,35 @@ TEST(FolderChange, AMarkerThatCannotBeTrustedTouchesNothing) {
   }
 }
 
-// The clean-up of TOVEK's own temporary files at start leaves a change's files alone.
-TEST(FolderChange, TheCleanUpOfTemporaryFilesLeavesAChangeAlone) {
-  TempDir dir;
-  CopyKeys(dir);
-  const std::vector<std::string> change = {
-      "TOVEK.change", "TOVEK.change.0123456789ab.change", "TOVEK.Pub.0123456789ab.change",
+// At start, a change is dealt with before the clean-up of TOVEK's own temporary files,
+// which never takes a change's files for its own: without a marker the change's new
+// files are discarded (and the crashed save's temporary file removed); with a marker
+// that cannot be read, the start is refused and every file stays.
+TEST(FolderChange, TheStartRecoversAChangeBeforeTheCleanUpOfTemporaryFiles) {
+  const std::vector<std::string> newFiles = {
+      "TOVEK.change.0123456789ab.change", "TOVEK.Pub.0123456789ab.change",
       "TOVEK.Pri.abcdef012345.change", "TOVEK.dic.0123456789ab.change"};
-  for (const std::string& name : change) WriteFile(dir / name, "pending");
-  WriteFile(dir / "TOVEK.dic.0123456789ab.tmp", "a crashed save");
-  TAccountCore core(dir.Folder());
-  core.LoadKeys(TKeyMode::LoadOnly);
-  for (const std::string& name : change) EXPECT_TRUE(fs::exists(dir / name)) << name;
-  EXPECT_FALSE(fs::exists(dir / "TOVEK.dic.0123456789ab.tmp"));
+  for (const bool marker : {false, true}) {
+    SCOPED_TRACE(marker ? "a damaged marker" : "no marker");
+    TempDir dir;
+    CopyKeys(dir);
+    for (const std::string& name : newFiles) WriteFile(dir / name, "pending");
+    if (marker) WriteFile(dir / "TOVEK.change", "pending");
+    WriteFile(dir / "TOVEK.dic.0123456789ab.tmp", "a crashed save");
+    TAccountCore core(dir.Folder());
+    if (marker) {
+      const auto before = Snapshot(dir);
+      EXPECT_THROW(core.LoadKeys(TKeyMode::LoadOnly), EFolderChangeError);
+      EXPECT_FALSE(core.KeysLoaded());
+      auto after = Snapshot(dir);
+      after.erase("TOVEK.lock");
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    core.LoadKeys(TKeyMode::LoadOnly);
+    for (const std::string& name : newFiles) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_FALSE(fs::exists(dir / "TOVEK.dic.0123456789ab.tmp"));
+  }
 }
 
 }  // namespace

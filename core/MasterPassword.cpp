@@ -1,0 +1,331 @@
+// The key files with and without a master password: reading them (plain or sealed),
+// noticing another program's change of them, and setting, changing and removing the
+// password as one change of the folder (core/FolderChange.h).
+#include <sodium.h>
+
+#include <memory>
+#include <utility>
+
+#include "core/AccountCore.h"
+#include "core/FolderChange.h"
+#include "platform/Files.h"
+#include "platform/Strings.h"
+#include "platform/SysError.h"
+#include "rsa/LbRSA.h"
+
+static_assert(kSealedFileLimit == static_cast<size_t>(cLbKeyRecordBufSize));
+
+namespace {
+
+std::array<uint8_t, 32> DigestOf(const void* bytes, size_t size) {
+  std::array<uint8_t, 32> digest;
+  crypto_generichash(digest.data(), digest.size(), static_cast<const uint8_t*>(bytes), size,
+                     nullptr, 0);
+  return digest;
+}
+
+// Whether the key file `path` is still `seen`: the same file unchanged, or one that
+// holds the same bytes.
+bool StillAsSeen(const std::u16string& path, const TKeyFileSeen& seen) {
+  const platform::TFileStatus status = platform::FileStatus(path);
+  if (status.Kind != platform::TFileKind::Regular) return false;
+  if (status.Identity == seen.Identity) return true;
+  platform::TWipedBuffer bytes(kSealedFileLimit);
+  size_t count = 0;
+  return platform::ReadWholeFileInto(path, bytes.data(), bytes.size(), count) == 0 &&
+         DigestOf(bytes.data(), count) == seen.Digest;
+}
+
+void NewCipher(TLbRSA& cipher) {
+  cipher.SetKeySize(aks512);
+  cipher.SetPrimeTestIterations(20);
+}
+
+platform::TWipedBuffer Wiped(const std::string& bytes) {
+  return platform::TWipedBuffer(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+TKeyFileSeen KeyFileSeen(std::u16string_view path, const void* bytes, size_t size) {
+  return {platform::FileStatus(path).Identity, DigestOf(bytes, size)};
+}
+
+EPasswordNeeded PasswordNeeded(std::u16string_view path) {
+  return EPasswordNeeded(platform::Format(
+      u"鍵ファイル \"%s\" はマスターパスワードで保護されています。パスワードを入力してください。",
+      {std::u16string(path)}));
+}
+
+// ---- Reading the key files -----------------------------------------------------------
+
+TKeyFileRead TAccountCore::ReadKeyFile(const std::u16string& path, TKeyRole role) const {
+  TKeyFileRead read;
+  read.Path = path;
+  read.Role = role;
+  read.Bytes = platform::TWipedBuffer(kSealedFileLimit);
+  const platform::TFileIdentity identity = platform::FileStatus(path).Identity;
+  size_t count = 0;
+  const int err = platform::ReadWholeFileInto(path, read.Bytes.data(), read.Bytes.size(), count);
+  if (err == platform::kErrorFileTooLarge) {
+    read.TooLarge = true;
+    count = 0;
+  } else if (err != 0) {
+    throw EFOpenError(path, err);
+  }
+  read.Bytes.resize(count);
+  read.Seen = {identity, DigestOf(read.Bytes.data(), read.Bytes.size())};
+  read.Sealed = IsSealedKey(read.Bytes.data(), read.Bytes.size());
+  return read;
+}
+
+void TAccountCore::LoadKeyFrom(TLbRSAKey& key, const TKeyFileRead& read,
+                               TKeyUnsealer* unsealer) const {
+  if (read.TooLarge) {
+    // The plain reader's own refusal of a file above its limit, naming the file.
+    LoadKeyFile(key, read.Path);
+    throw EKeyFileError(platform::Format(u"鍵ファイル \"%s\" が大きすぎます。", {read.Path}));
+  }
+  if (!read.Sealed) {
+    try {
+      LoadKeyRecord(key, read.Bytes);
+    } catch (Exception& e) {
+      e.NameFile(read.Path);
+      throw;
+    }
+    return;
+  }
+  if (!unsealer) throw PasswordNeeded(read.Path);
+  const platform::TWipedBuffer record =
+      unsealer->Open(read.Bytes.data(), read.Bytes.size(), read.Role, read.Path);
+  try {
+    LoadKeyRecord(key, record);
+  } catch (Exception& e) {
+    e.NameFile(read.Path);
+    throw;
+  }
+}
+
+void TAccountCore::LoadKeyPair(TKeyUnsealer* unsealer) {
+  // Keys that are no pair would write a vault that the private key cannot read back,
+  // so they count as not loaded and the vault is left alone. A plain key's errors come
+  // in the order of the files, as they always have.
+  const TKeyFileRead pub = ReadKeyFile(PublicKeyPath(), TKeyRole::Public);
+  if (!pub.Sealed) LoadKeyFrom(LbRSA1().PublicKey(), pub, nullptr);
+  const TKeyFileRead pri = ReadKeyFile(PrivateKeyPath(), TKeyRole::Private);
+  if (pub.Sealed != pri.Sealed) {
+    const std::u16string& sealed = pub.Sealed ? pub.Path : pri.Path;
+    const std::u16string& plain = pub.Sealed ? pri.Path : pub.Path;
+    throw EKeyFileError(platform::Format(
+        u"鍵ファイル \"%s\" はマスターパスワードで保護されていますが、\"%s\" は保護されて"
+        u"いない (か壊れている) ため、対になりません。保管ファイルを守るため、帳簿の読み込み、"
+        u"保存、インポートは行いません。同じときの鍵ファイルを 2 つとも元の場所に戻して"
+        u"ください。",
+        {sealed, plain}));
+  }
+  if (pub.Sealed) {
+    if (!unsealer) throw PasswordNeeded(pub.Path);
+    LoadKeyFrom(LbRSA1().PublicKey(), pub, unsealer);
+  }
+  LoadKeyFrom(LbRSA1().PrivateKey(), pri, unsealer);
+  CheckKeyPair(LbRSA1().PublicKey(), LbRSA1().PrivateKey(), PublicKeyPath(), PrivateKeyPath());
+  FSealed = pub.Sealed;
+  FKeysSeen = {pub.Seen, pri.Seen};
+}
+
+bool TAccountCore::KeyFilesSealed() const {
+  return IsSealedKeyFile(PublicKeyPath()) || IsSealedKeyFile(PrivateKeyPath());
+}
+
+void TAccountCore::SetPassword(TMasterPassword password) {
+  FPassword = std::move(password);
+}
+
+// ---- Other programs' changes ---------------------------------------------------------
+
+bool TAccountCore::KeysStillAsSeen() const {
+  return !FKeysSeen || (StillAsSeen(PublicKeyPath(), (*FKeysSeen)[0]) &&
+                        StillAsSeen(PrivateKeyPath(), (*FKeysSeen)[1]));
+}
+
+void TAccountCore::CheckKeysUnchanged() const {
+  if (KeysStillAsSeen()) return;
+  throw EKeysChanged(platform::Format(
+      u"鍵ファイル \"%s\" と \"%s\" は、読み込んだ後に別のプログラムによって置き換えられて"
+      u"います (マスターパスワードの設定、変更か解除)。いまの鍵で書き込むと保管ファイルを"
+      u"開けなくなるおそれがあるため、何も書き込んでいません。帳簿を開き直してください。",
+      {PublicKeyPath(), PrivateKeyPath()}));
+}
+
+void TAccountCore::RecoverUnfinishedChange(TWriteLocks& locks) {
+  if (!FolderChangePending(Fapath)) return;
+  TFolderLocks folders;
+  try {
+    LockChange(locks, folders, u"中断されたマスターパスワードの変更を完了できません");
+  } catch (const EVaultLocked& e) {
+    throw EKeysLocked(e.Message());
+  }
+  RecoverFolderChange(Fapath, folders);
+}
+
+void TAccountCore::LockChange(TWriteLocks& locks, TFolderLocks& folders, std::u16string_view what) {
+  LockForWriting(
+      locks, {Fapath + kChangeMarkerName, PublicKeyPath(), PrivateKeyPath(), VaultPath()}, what);
+  for (const std::u16string& folder : ChangeFolders(Fapath)) {
+    bool noLocks = false;
+    if (const platform::TFileLock* lock = locks.LockOf(folder, &noLocks)) {
+      folders.Held(folder, *lock);
+    } else if (noLocks) {
+      folders.WithoutLock(folder);
+    }
+  }
+}
+
+// ---- Setting, changing and removing the password ---------------------------------------
+
+void TAccountCore::RefuseWithoutKeys(std::u16string_view what) const {
+  if (!FKeysLoaded) {
+    throw ESaveRefused(platform::Format(u"鍵ペアが読み込まれていないため、%s (鍵ファイル \"%s\")。",
+                                        {std::u16string(what), PublicKeyPath()}));
+  }
+}
+
+void TAccountCore::SetMasterPassword(const TMasterPassword& password) try {
+  const std::u16string what = u"マスターパスワードを設定できません";
+  RefuseWithoutKeys(what);
+  if (FSealed) {
+    throw Exception(
+        TErrorKind::Argument,
+        platform::Format(u"鍵ファイル \"%s\" にはマスターパスワードがすでに設定されて"
+                         u"います。変更するときは、いまのパスワードも入力してください。",
+                         {PublicKeyPath()}));
+  }
+  // Everything costly comes before the locks: a new pair, so that plain copies of the
+  // old key files (in a backup, a synchronised folder's history) open nothing new; the
+  // key that seals it; the whole book encrypted under it.
+  auto cipher = std::make_unique<TLbRSA>();
+  NewCipher(*cipher);
+  cipher->GenerateKeyPair();
+  CheckKeyPair(cipher->PublicKey(), cipher->PrivateKey(), PublicKeyPath(), PrivateKeyPath());
+  const std::string vault = BookBytes(*cipher);
+  const TSealKey key = TSealKey::ForSealing(password);
+  const platform::TWipedBuffer pubRecord = KeyRecordBytes(cipher->PublicKey());
+  const platform::TWipedBuffer priRecord = KeyRecordBytes(cipher->PrivateKey());
+  const std::string pub = key.Seal(TKeyRole::Public, pubRecord.data(), pubRecord.size());
+  const std::string pri = key.Seal(TKeyRole::Private, priRecord.data(), priRecord.size());
+
+  TWriteLocks locks;
+  TFolderLocks folders;
+  LockChange(locks, folders, what);
+  CheckKeysUnchanged();
+  if (FVaultSeen) {
+    TVaultSeen now;
+    if (!VaultStillAsSeen(*FVaultSeen, &now)) {
+      throw EVaultChanged(
+          platform::Format(u"保管ファイル \"%s\" は、帳簿を読み込んだ後か最後に保存した後に、"
+                           u"別のプログラムによって変更されています。マスターパスワードは"
+                           u"設定していません。帳簿を開き直してから、もう一度設定してください。",
+                           {VaultPath()}),
+          now);
+    }
+  }
+  ChangeFolderFiles(Fapath,
+                    {{TFolderFile::PublicKey, pub.data(), pub.size()},
+                     {TFolderFile::PrivateKey, pri.data(), pri.size()},
+                     {TFolderFile::Vault, vault.data(), vault.size()}},
+                    folders);
+  // The component keeps its identity: only its keys are the new ones.
+  LbRSA1().PublicKey().Assign(cipher->PublicKey());
+  LbRSA1().PrivateKey().Assign(cipher->PrivateKey());
+  FSealed = true;
+  FKeysSeen = {KeyFileSeen(PublicKeyPath(), pub.data(), pub.size()),
+               KeyFileSeen(PrivateKeyPath(), pri.data(), pri.size())};
+  FVaultSeen = TVaultSeen{true, platform::FileStatus(VaultPath()).Identity,
+                          HashMD5(vault.data(), vault.size())};
+  MarkSaved();
+} catch (...) {
+  RethrowAsException(PublicKeyPath());
+}
+
+std::array<platform::TWipedBuffer, 2> TAccountCore::OpenKeyFiles(
+    const TMasterPassword& current) const {
+  if (!FSealed) {
+    throw Exception(TErrorKind::Argument,
+                    platform::Format(u"鍵ファイル \"%s\" にはマスターパスワードが設定されて"
+                                     u"いません。",
+                                     {PublicKeyPath()}));
+  }
+  TKeyUnsealer unsealer(current);
+  std::array<platform::TWipedBuffer, 2> records;
+  const std::u16string paths[2] = {PublicKeyPath(), PrivateKeyPath()};
+  const TKeyRole roles[2] = {TKeyRole::Public, TKeyRole::Private};
+  for (size_t i = 0; i < 2; ++i) {
+    const TKeyFileRead read = ReadKeyFile(paths[i], roles[i]);
+    // Only the files loaded here: their pair is the one the vault is written with.
+    if (!FKeysSeen || read.Seen.Digest != (*FKeysSeen)[i].Digest || !read.Sealed) {
+      CheckKeysUnchanged();
+      throw EKeysChanged(platform::Format(
+          u"鍵ファイル \"%s\" は、読み込んだ後に別のプログラムによって置き換えられています。"
+          u"何も書き込んでいません。帳簿を開き直してください。",
+          {paths[i]}));
+    }
+    records[i] = unsealer.Open(read.Bytes.data(), read.Bytes.size(), roles[i], paths[i]);
+  }
+  TLbRSAKey pub(aks512), pri(aks512);
+  LoadKeyRecord(pub, records[0]);
+  LoadKeyRecord(pri, records[1]);
+  CheckKeyPair(pub, pri, paths[0], paths[1]);
+  return records;
+}
+
+void TAccountCore::ChangeKeyFiles(const platform::TWipedBuffer& pub,
+                                  const platform::TWipedBuffer& pri, bool sealed,
+                                  std::u16string_view what) {
+  TWriteLocks locks;
+  TFolderLocks folders;
+  LockChange(locks, folders, what);
+  CheckKeysUnchanged();
+  ChangeFolderFiles(Fapath,
+                    {{TFolderFile::PublicKey, pub.data(), pub.size()},
+                     {TFolderFile::PrivateKey, pri.data(), pri.size()}},
+                    folders);
+  FSealed = sealed;
+  FKeysSeen = {KeyFileSeen(PublicKeyPath(), pub.data(), pub.size()),
+               KeyFileSeen(PrivateKeyPath(), pri.data(), pri.size())};
+}
+
+void TAccountCore::ChangeMasterPassword(const TMasterPassword& current,
+                                        const TMasterPassword& password) try {
+  const std::u16string what = u"マスターパスワードを変更できません";
+  RefuseWithoutKeys(what);
+  const std::array<platform::TWipedBuffer, 2> records = OpenKeyFiles(current);
+  const TSealKey key = TSealKey::ForSealing(password);
+  ChangeKeyFiles(Wiped(key.Seal(TKeyRole::Public, records[0].data(), records[0].size())),
+                 Wiped(key.Seal(TKeyRole::Private, records[1].data(), records[1].size())), true,
+                 what);
+} catch (...) {
+  RethrowAsException(PublicKeyPath());
+}
+
+void TAccountCore::RemoveMasterPassword(const TMasterPassword& current) try {
+  const std::u16string what = u"マスターパスワードを解除できません";
+  RefuseWithoutKeys(what);
+  const std::array<platform::TWipedBuffer, 2> records = OpenKeyFiles(current);
+  ChangeKeyFiles(records[0], records[1], false, what);
+} catch (...) {
+  RethrowAsException(PublicKeyPath());
+}
+
+void TAccountCore::CloseBook() {
+  FIDRec.ClearBook();
+  FSmemo.Clear();
+  LbRSA1().PublicKey().Clear();
+  LbRSA1().PrivateKey().Clear();
+  FKeysLoaded = false;
+  FSealed = false;
+  FBookComplete = false;
+  FKeysSeen.reset();
+  FVaultSeen.reset();
+  FPassword.reset();
+  MarkSaved();
+}
