@@ -7,7 +7,7 @@
 #      lists its entries (test_window_portable.exe, run beside TOVEK.exe, reads the list;
 #      it also checks the Windows clipboard formats of a copied secret, Tahoma and Qt's
 #      Japanese texts from translations\), and the book is intact afterwards;
-#   3. a folder sealed by the Linux tovek-cli under a master password: the start shows the
+#   3. a master password set with the settings tab's button: the next start shows the
 #      password dialog, the password typed into it opens the book (the window then keeps
 #      the idle lock's minutes in TOVEK.ini), and the vault is unchanged.
 # Screenshots of both windows are left in WINDOWS_GUI_BUILD_DIR/smoke/.
@@ -130,28 +130,48 @@ cp "$GUI_BUILD/tests/app/test_window_portable.exe" "$GUI_BUILD/tests/app/Qt6Test
   fail "test_window_portable.exe (the list, clipboard formats, fonts, translations)"
 echo "   the window lists the entries: $(tr '\n' ' ' <"$B/expected-titles.txt")"
 
-echo "== Windows smoke 3: a folder with a master password"
+echo "== Windows smoke 3: a master password"
 # The password dialog: titled "TOVEK - マスターパスワード" (matched on its ASCII start).
 dialog_id() { xdotool search --onlyvisible --name '^TOVEK - ' 2>/dev/null | head -1 || true; }
 has_dialog() { [ -n "$(dialog_id)" ]; }
 main_window_only() { [ "$(windows)" = 410x446 ]; }
+sealed() { head -c 16 "$1" 2>/dev/null | grep -qa "^TOVEK sealed key"; }
+main_id() { wmctrl -lG | awk '$8 == "TOVEK" && $5 "x" $6 == "410x446" { print $1; exit }'; }
+click() { # click ID X Y: a left click inside the window's client area
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.5
+}
+into_dialog() { # into_dialog KEYS...: activates the dialog, then xdotool's KEYS
+  xdotool windowactivate --sync "$(dialog_id)" >/dev/null 2>&1 || true
+  sleep 0.5
+  xdotool "$@"
+}
 C=$WORK/third/TOVEK
 unpack "$WORK/third"
 cp "$B/TOVEK.Pub" "$B/TOVEK.Pri" "$B/TOVEK.dic" "$C/"
-cp "$CLI" "$C/tovek-cli"
 PW='smoke pass-3'
-printf '%s\n' "$PW" | timeout 120 "$C/tovek-cli" --password-stdin passwd >/dev/null ||
-  fail "tovek-cli --password-stdin passwd could not set the master password"
-head -c 16 "$C/TOVEK.Pri" | grep -qa "^TOVEK sealed key" || fail "tovek-cli did not seal the key files"
+# Set through the settings tab's button, as a user does.
+start "$C"
+shows_main_window_only third-plain "$C"
+click "$(main_id)" 303 8 # the settings tab,
+click "$(main_id)" 230 325 # "マスターパスワード..."
+wait_for 30 has_dialog || fail "the button opened no password dialog"
+into_dialog type --delay 30 "$PW"
+xdotool key Tab
+xdotool type --delay 30 "$PW"
+xdotool key Return
+wait_for 120 sealed "$C/TOVEK.Pri" || fail "the key files were not sealed"
+sleep 2
+close_and_wait 30
+sealed "$C/TOVEK.Pub" || fail "TOVEK.Pub is not sealed"
 before=$(sha256sum <"$C/TOVEK.dic")
+# The next start: the dialog first, the password typed into it opens the book.
 start "$C"
 wait_for 90 has_dialog || fail "no password dialog (TOVEK.exe output: $(cat "$C/stdout.log"))"
 sleep 1
 import -window root "$SHOTS/password.png"
-main_window_only && fail "the main window opened before the password was given"
-xdotool windowactivate --sync "$(dialog_id)" >/dev/null 2>&1 || true
-sleep 0.5
-xdotool type --delay 30 "$PW"
+! main_window_only || fail "the main window opened before the password was given"
+into_dialog type --delay 30 "$PW"
 xdotool key Return
 wait_for 120 main_window_only ||
   fail "the password did not open the window: $(windows | tr '\n' ' ')(screenshot $SHOTS/password.png)"
@@ -160,7 +180,7 @@ import -window root "$SHOTS/third.png"
 close_and_wait 30
 [ "$(sha256sum <"$C/TOVEK.dic")" = "$before" ] || fail "the vault changed although nothing was edited"
 grep -q '^\[Lock\]' "$C/TOVEK.ini" || fail "the window did not open the sealed book"
-echo "   the password typed into the dialog opened the sealed book"
+echo "   set through the settings tab; the password typed into the dialog opened the book"
 
 wineserver -k >/dev/null 2>&1 || true
 echo "windows-gui-smoke: passed (package $((packaged - start_time)) s, Wine $((SECONDS - packaged)) s)"
