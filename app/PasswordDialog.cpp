@@ -50,6 +50,8 @@ TPasswordDialog::TPasswordDialog(QWidget* owner, const TPasswordRequest& request
   setObjectName(QStringLiteral("PasswordDialog"));
   setWindowTitle(QApplication::applicationName() + QStringLiteral(" - マスターパスワード"));
   setWindowModality(Qt::ApplicationModal);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   auto* layout = new QVBoxLayout(this);
   TextLabel = new QLabel(this);
   TextLabel->setWordWrap(true);
