@@ -335,17 +335,16 @@ void TForm1::FormCreate() {
 // The start-up's steps on top of the load: keys, settings, vault, entries. An error
 // ends the remaining steps; the window still opens with the state reached.
 void TForm1::TakeOver(TStartupLoad load) {
-  FCore = std::move(load.Core);
   RunCommand([&] {
-    if (!FCore) {
-      // The book could not even be made: the start-up ends here with that error.
-      FCore = std::make_unique<TAccountCore>();
+    if (load.Core) {
+      FCore = std::move(load.Core);
       FCore->IDRec().SetObserver(this);
+    } else {
+      NewCore();  // the load could not even make the book: its error ends the start-up
     }
     if (load.KeysError && Is<EPasswordNeeded>(load.KeysError)) {
       // Sealed key files: the settings first, so that the password dialog opens over
       // where the window will open; then the password, the keys and the vault.
-      FCore->IDRec().SetObserver(this);
       LoadSettings();
       if (Unlock()) PageControl1->setCurrentWidget(TabSheet1);
       return;
@@ -358,7 +357,6 @@ void TForm1::TakeOver(TStartupLoad load) {
       // The load could not load the keys: the start-up goes on only once a retry made
       // them.
       if (!LoadKeysOrRetry(load.KeysError)) return;
-      FCore->IDRec().SetObserver(this);
       LoadSettings();
       FCore->OpenBook();
       PageControl1->setCurrentWidget(TabSheet1);
@@ -369,8 +367,7 @@ void TForm1::TakeOver(TStartupLoad load) {
     } catch (...) {
       // The start-up ends before the vault: keep none of it, so that nothing partial
       // can be saved over it.
-      FCore = std::make_unique<TAccountCore>();
-      FCore->IDRec().SetObserver(this);
+      NewCore();
       FCore->LoadKeys(TKeyMode::LoadOrGenerate);
       throw;
     }
@@ -382,7 +379,11 @@ void TForm1::TakeOver(TStartupLoad load) {
     if (load.BookError) std::rethrow_exception(load.BookError);
     PageControl1->setCurrentWidget(TabSheet1);
   });
-  if (FCore) FCore->IDRec().SetObserver(this);
+}
+
+void TForm1::NewCore() {
+  FCore = std::make_unique<TAccountCore>();
+  FCore->IDRec().SetObserver(this);
 }
 
 bool TForm1::LoadKeysOrRetry(std::exception_ptr first) {

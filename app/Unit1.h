@@ -143,6 +143,8 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   QString CopiedStatus(const QString& what) const;
 
   void TakeOver(TStartupLoad load);
+  // A new book for the program folder, which the list follows.
+  void NewCore();
   void ConnectHandlers();
   void ConnectKeys();
   TAccountCore& Book();
