@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <chrono>
@@ -432,6 +433,23 @@ TEST_F(MasterPasswordTest, NoLockWhileAWriterWaits) {
   held.Unlock();
   // Once the writer is done, the lock comes.
   QTRY_VERIFY(f.Ended());
+  EXPECT_EQ(Asked.size(), 2u);
+}
+
+// A lock that falls due while a dialog is open waits until it is closed.
+TEST_F(MasterPasswordTest, NoLockWhileADialogIsOpen) {
+  MakeSealed(kThree, QStringLiteral("right"));
+  TForm1& f = StartSealed();
+  bool lockedMeanwhile = true;
+  QMessageBox box(&f);
+  QTimer::singleShot(0, &box, [&] {
+    f.LockTimerTimer();  // the idle time ran out
+    lockedMeanwhile = f.Locked() || Asked.size() > 1;
+    box.done(0);
+  });
+  box.exec();
+  EXPECT_FALSE(lockedMeanwhile);
+  QTRY_VERIFY(f.Ended());  // once the box is closed: locked, and キャンセル ends the program
   EXPECT_EQ(Asked.size(), 2u);
 }
 
