@@ -1,6 +1,7 @@
 // tovek-cli: the account book without a window, for scripting, backup and migration.
 // It works on the program folder of the window (by default the folder of this
 // executable) and never writes a file that the command does not name.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,9 +26,14 @@ namespace {
 
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitWrongPassword = 3;
+constexpr int kExitNoPassword = 4;
+
+// The longest password line read (bytes of UTF-8).
+constexpr size_t kPasswordLimit = 1024;
 
 const char kGeneralHelp[] =
-    "使い方: tovek-cli [--dir DIR] COMMAND [ARGS]\n"
+    "使い方: tovek-cli [--dir DIR] [--password-stdin] COMMAND [ARGS]\n"
     "\n"
     "TOVEK の帳簿 (TOVEK.dic, TOVEK.Pub, TOVEK.Pri) をウィンドウなしで扱います。\n"
     "既定のフォルダーはこのプログラムのあるフォルダーです。\n"
@@ -39,21 +45,35 @@ const char kGeneralHelp[] =
     "  import FILE              CSV ファイルで帳簿を置き換え、保管ファイルに保存する\n"
     "  check                    鍵ペア、保管ファイル、項目数を確かめる\n"
     "  init                     空のフォルダーに鍵ペアを作る (既存のファイルは上書きしない)\n"
+    "  passwd                   マスターパスワードを設定、変更、解除する\n"
     "\n"
     "オプション:\n"
     "  --dir DIR                DIR のファイルを使う\n"
-    "  --help                   この説明 (COMMAND --help でコマンドの説明)\n";
+    "  --password-stdin         マスターパスワードを端末ではなく標準入力から 1 行ずつ読む\n"
+    "  --help                   この説明 (COMMAND --help でコマンドの説明)\n"
+    "\n"
+    "マスターパスワードで保護されたフォルダーでは、どのコマンドもパスワードを端末で\n"
+    "(入力を表示せずに) たずねます。--password-stdin を付けると、標準入力の 1 行を\n"
+    "パスワードとして読みます。パスワードをコマンド ラインや環境変数で渡す方法は\n"
+    "ありません。\n"
+    "\n"
+    "終了コード:\n"
+    "  0  成功\n"
+    "  1  エラー (ファイルが読めない、壊れている、書き込めないなど)\n"
+    "  2  使い方の誤り\n"
+    "  3  パスワードが違う (または鍵ファイルが壊れている)\n"
+    "  4  パスワードが必要だが読めない (端末がなく --password-stdin もない、入力の終わり)\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
     {"list",
-     "使い方: tovek-cli [--dir DIR] list\n"
+     "使い方: tovek-cli [--dir DIR] [--password-stdin] list\n"
      "\n"
      "帳簿の各項目の番号 (0 から) とタイトルをタブ区切りで 1 行ずつ表示します。\n"
      "帳簿も鍵ファイルも書き換えません。ただし、ロック ファイル TOVEK.lock を作ること、\n"
      "クラッシュで残った TOVEK の一時ファイルを削除すること、作成が中断された鍵ペアを\n"
      "残った一時ファイルから完成させることがあります。\n"},
     {"show",
-     "使い方: tovek-cli [--dir DIR] show INDEX [--show-password]\n"
+     "使い方: tovek-cli [--dir DIR] [--password-stdin] show INDEX [--show-password]\n"
      "\n"
      "番号 INDEX の項目の 6 つのフィールドを表示します。パスワードは\n"
      "--show-password を付けたときだけ表示し、それ以外は ******** と表示します。\n"
@@ -61,7 +81,7 @@ const std::map<std::string, std::string> kCommandHelp = {
      "クラッシュで残った TOVEK の一時ファイルを削除すること、作成が中断された鍵ペアを\n"
      "残った一時ファイルから完成させることがあります。\n"},
     {"export",
-     "使い方: tovek-cli [--dir DIR] export FILE\n"
+     "使い方: tovek-cli [--dir DIR] [--password-stdin] export FILE\n"
      "\n"
      "帳簿を CSV ファイル FILE に書き出します (UTF-8, BOM 付き, 行末 CR LF)。\n"
      "FILE は所有者だけが読み書きできるファイルとして作成され、既存のファイルは置き換えます。\n"
@@ -69,7 +89,7 @@ const std::map<std::string, std::string> kCommandHelp = {
      "鍵ファイル、保管ファイル、設定ファイル、ロック ファイルには書き出せません。\n"
      "パスワードも平文で書き出されます。\n"},
     {"import",
-     "使い方: tovek-cli [--dir DIR] import FILE\n"
+     "使い方: tovek-cli [--dir DIR] [--password-stdin] import FILE\n"
      "\n"
      "帳簿を CSV ファイル FILE の項目で置き換え、保管ファイル TOVEK.dic に保存します。\n"
      "FILE は TOVEK のエクスポート (見出しの行なしの 6 列) か、1 行目の見出しで\n"
@@ -83,18 +103,38 @@ const std::map<std::string, std::string> kCommandHelp = {
      "警告を表示してロックなしで保存します。\n"
      "鍵ファイルが必要です (init を参照)。\n"},
     {"check",
-     "使い方: tovek-cli [--dir DIR] check\n"
+     "使い方: tovek-cli [--dir DIR] [--password-stdin] check\n"
      "\n"
      "鍵ペアがそろって対応していること、保管ファイルを復号できることを確かめ、\n"
-     "項目数を表示します。問題があれば終了コード 1 で終わります。\n"
+     "マスターパスワードで保護されているかどうかと項目数を表示します。\n"
+     "問題があれば終了コード 1 で終わります。\n"
      "帳簿も鍵ファイルも書き換えません。ただし、ロック ファイル TOVEK.lock を作ること、\n"
      "クラッシュで残った TOVEK の一時ファイルを削除すること、作成が中断された鍵ペアを\n"
      "残った一時ファイルから完成させることがあります。\n"},
     {"init",
-     "使い方: tovek-cli [--dir DIR] init\n"
+     "使い方: tovek-cli [--dir DIR] [--password-stdin] init [--master-password]\n"
      "\n"
      "新しい鍵ペアを作り、TOVEK.Pub と TOVEK.Pri を作成します。鍵ファイルか\n"
-     "保管ファイルがすでにあるときは何も書き込まずにエラーで終わります。\n"},
+     "保管ファイルがすでにあるときは何も書き込まずにエラーで終わります。\n"
+     "--master-password を付けると、新しいマスターパスワードをたずね (端末では 2 回、\n"
+     "--password-stdin では 1 行)、鍵ファイルをそのパスワードで保護します。\n"},
+    {"passwd",
+     "使い方: tovek-cli [--dir DIR] [--password-stdin] passwd [--remove]\n"
+     "\n"
+     "マスターパスワードを設定、変更、解除します。\n"
+     "  保護されていないフォルダー: 新しいパスワードを設定します。新しい鍵ペアを作り、\n"
+     "    帳簿をその鍵で暗号化し直します (古い鍵ファイルの写しでは新しい保管ファイルを\n"
+     "    開けません)。\n"
+     "  保護されたフォルダー: いまのパスワード、次に新しいパスワードをたずね、同じ鍵ペアを\n"
+     "    新しいパスワードで保護し直します。\n"
+     "  --remove: いまのパスワードをたずね、鍵ファイルを保護のない形に戻します。\n"
+     "    そのあとは、フォルダーを写した人はだれでも帳簿を読めます。\n"
+     "端末では新しいパスワードを 2 回たずねます。--password-stdin では、標準入力から\n"
+     "いまのパスワード、新しいパスワードの順に 1 行ずつ読みます (新しいパスワードは 1 回)。\n"
+     "パスワードを忘れると帳簿は開けません。4 つのファイル (TOVEK.Pub, TOVEK.Pri,\n"
+     "TOVEK.dic, 設定ファイル) はまとめてバックアップしてください。\n"
+     "書き込み中はロック ファイル TOVEK.lock をロックします。途中で中断されても、次に\n"
+     "TOVEK か tovek-cli を起動したときに、古い状態か新しい状態のどちらかにそろえます。\n"},
 };
 
 void Out(const std::string& text) {
@@ -112,6 +152,9 @@ struct Args {
   std::optional<std::string> dir;
   bool help = false;
   bool showPassword = false;
+  bool passwordStdin = false;
+  bool masterPassword = false;     // init --master-password
+  bool remove = false;             // passwd --remove
   std::vector<std::string> words;  // the command and its operands
 };
 
@@ -130,6 +173,12 @@ Args Parse(const std::vector<std::string>& argv) {
       a.help = true;
     } else if (arg == "--show-password") {
       a.showPassword = true;
+    } else if (arg == "--password-stdin") {
+      a.passwordStdin = true;
+    } else if (arg == "--master-password") {
+      a.masterPassword = true;
+    } else if (arg == "--remove") {
+      a.remove = true;
     } else if (arg == "--dir") {
       if (i + 1 >= argc) throw UsageError("--dir にはフォルダーを指定してください");
       a.dir = argv[++i];
@@ -183,14 +232,97 @@ std::u16string Visible(std::u16string_view value) {
   return out;
 }
 
+// A password that is needed but cannot be read.
+class PasswordUnavailable {
+ public:
+  explicit PasswordUnavailable(std::string m) : message(std::move(m)) {}
+  std::string message;
+};
+
+// Where the master passwords come from: typed on the terminal without echo, or one line
+// each from standard input (--password-stdin). Never the command line or the
+// environment.
+class Passwords {
+ public:
+  explicit Passwords(bool fromStdin) : FFromStdin(fromStdin) {}
+
+  TMasterPassword Read(const char* prompt) const {
+    platform::TWipedBuffer line;
+    platform::TLineRead read;
+    if (FFromStdin) {
+      read = platform::ReadInputLine(line, kPasswordLimit);
+      if (read == platform::TLineRead::End) {
+        throw PasswordUnavailable(
+            "標準入力が終わっていて、パスワードを読めません (--password-stdin)。"
+            "パスワードは 1 行に 1 つずつ渡してください。");
+      }
+    } else {
+      if (!platform::StdinIsTerminal()) {
+        throw PasswordUnavailable(
+            "マスターパスワードが必要ですが、端末がないのでたずねられません。"
+            "端末から実行するか、--password-stdin を付けて標準入力から 1 行で渡してください "
+            "(例: tovek-cli --password-stdin list < パスワードのファイル)。");
+      }
+      read = platform::ReadHiddenLine(prompt, line, kPasswordLimit);
+      if (read == platform::TLineRead::End) {
+        throw PasswordUnavailable("パスワードが入力されませんでした。");
+      }
+    }
+    if (read == platform::TLineRead::TooLong) {
+      throw Exception(TErrorKind::Argument, "パスワードが長すぎます (" +
+                                                std::to_string(kPasswordLimit) + " バイトまで)。");
+    }
+    if (read != platform::TLineRead::Ok) {
+      throw PasswordUnavailable("パスワードを読めません (入力のエラー)。");
+    }
+    return TMasterPassword::FromUtf8(line.data(), line.size());
+  }
+
+  // A new password: twice on the terminal (both must agree), once from standard input.
+  TMasterPassword ReadNew() const {
+    TMasterPassword password = Read("新しいマスターパスワード: ");
+    if (password.empty()) {
+      throw Exception(TErrorKind::Argument,
+                      "空のパスワードは設定できません。何も変更していません。");
+    }
+    if (!FFromStdin) {
+      const TMasterPassword again = Read("新しいマスターパスワード (確認): ");
+      if (again.size() != password.size() ||
+          !std::equal(again.data(), again.data() + again.size(), password.data())) {
+        throw Exception(TErrorKind::Argument,
+                        "2 回入力したパスワードが一致しません。何も変更していません。");
+      }
+    }
+    return password;
+  }
+
+ private:
+  bool FFromStdin;
+};
+
+// Loads the keys; sealed ones with the password, asked for only then. `used` receives
+// the password that opened them.
+void LoadKeys(TAccountCore& core, TKeyMode mode, const Passwords& passwords,
+              std::optional<TMasterPassword>* used = nullptr) {
+  try {
+    core.LoadKeys(mode);
+    return;
+  } catch (const EPasswordNeeded&) {
+  }
+  TMasterPassword password = passwords.Read("マスターパスワード: ");
+  if (used) *used = password;
+  core.SetPassword(std::move(password));
+  core.LoadKeys(mode);
+}
+
 // Keys and the whole book, writing nothing.
-void OpenForReading(TAccountCore& core) {
-  core.LoadKeys(TKeyMode::LoadOnly);
+void OpenForReading(TAccountCore& core, const Passwords& passwords) {
+  LoadKeys(core, TKeyMode::LoadOnly, passwords);
   core.OpenBook();
 }
 
-int List(TAccountCore& core) {
-  OpenForReading(core);
+int List(TAccountCore& core, const Passwords& passwords) {
+  OpenForReading(core, passwords);
   for (int i = 0; i < core.IDRec().EntryCount(); ++i) {
     Out(std::to_string(i) + "\t" + platform::ToUtf8(Visible(core.IDRec().GetEntry(i).Title)) +
         "\n");
@@ -198,7 +330,8 @@ int List(TAccountCore& core) {
   return 0;
 }
 
-int Show(TAccountCore& core, const std::string& indexText, bool showPassword) {
+int Show(TAccountCore& core, const std::string& indexText, bool showPassword,
+         const Passwords& passwords) {
   int index = -1;
   try {
     size_t used = 0;
@@ -208,7 +341,7 @@ int Show(TAccountCore& core, const std::string& indexText, bool showPassword) {
   } catch (const std::logic_error&) {
     throw UsageError("INDEX には 0 以上の整数を指定してください: " + indexText);
   }
-  OpenForReading(core);
+  OpenForReading(core, passwords);
   const TIDRec e = core.IDRec().GetEntry(index);
   Out(u"Title: " + Visible(e.Title) + u"\n");
   Out(u"ID:    " + Visible(e.ID) + u"\n");
@@ -219,15 +352,15 @@ int Show(TAccountCore& core, const std::string& indexText, bool showPassword) {
   return 0;
 }
 
-int Export(TAccountCore& core, const std::string& file) {
-  OpenForReading(core);
+int Export(TAccountCore& core, const std::string& file, const Passwords& passwords) {
+  OpenForReading(core, passwords);
   core.ExportCsv(platform::FromUtf8(file));
   Out(std::to_string(core.IDRec().EntryCount()) + " 件を書き出しました: " + file + "\n");
   return 0;
 }
 
-int Import(TAccountCore& core, const std::string& file) {
-  core.LoadKeys(TKeyMode::LoadOnly);
+int Import(TAccountCore& core, const std::string& file, const Passwords& passwords) {
+  LoadKeys(core, TKeyMode::LoadOnly, passwords);
   // The import replaces the book whatever the vault holds now, so there is nothing to
   // compare with; it still writes under the lock, one writer at a time.
   const TCsvImport read = ReadCsvImport(platform::FromUtf8(file));
@@ -240,11 +373,13 @@ int Import(TAccountCore& core, const std::string& file) {
   return 0;
 }
 
-int Check(TAccountCore& core) {
+int Check(TAccountCore& core, const Passwords& passwords) {
   // LoadKeys refuses key files that are no pair: one block through the public key
   // comes back through the private key (core/KeyPair.h).
-  core.LoadKeys(TKeyMode::LoadOnly);
+  LoadKeys(core, TKeyMode::LoadOnly, passwords);
   Out(u"鍵ペア: OK\n");
+  Out(core.Sealed() ? u"マスターパスワード: あり (鍵ファイルは封印されています)\n"
+                    : u"マスターパスワード: なし (鍵ファイルを写した人はだれでも帳簿を読めます)\n");
   const bool hasVault = platform::FileStatus(core.VaultPath()).Kind != platform::TFileKind::Missing;
   core.OpenBook();
   if (hasVault) {
@@ -256,7 +391,7 @@ int Check(TAccountCore& core) {
   return 0;
 }
 
-int Init(TAccountCore& core) {
+int Init(TAccountCore& core, bool masterPassword, const Passwords& passwords) {
   for (const auto& path : {core.PublicKeyPath(), core.PrivateKeyPath(), core.VaultPath()}) {
     if (platform::FileStatus(path).Kind != platform::TFileKind::Missing) {
       throw Exception(
@@ -265,8 +400,39 @@ int Init(TAccountCore& core) {
               u"\"%s\" がすでにあります。init は空のフォルダーでだけ鍵ペアを作ります。", {path}));
     }
   }
+  if (masterPassword) core.SetPassword(passwords.ReadNew());
   core.LoadKeys(TKeyMode::LoadOrGenerate);
-  Out(u"鍵ペアを作成しました: " + core.PublicKeyPath() + u", " + core.PrivateKeyPath() + u"\n");
+  Out((core.Sealed() ? u"マスターパスワードで保護した鍵ペアを作成しました: "
+                     : u"鍵ペアを作成しました: ") +
+      core.PublicKeyPath() + u", " + core.PrivateKeyPath() + u"\n");
+  return 0;
+}
+
+int Passwd(TAccountCore& core, bool remove, const Passwords& passwords) {
+  std::optional<TMasterPassword> current;
+  LoadKeys(core, TKeyMode::LoadOnly, passwords, &current);
+  if (remove) {
+    if (!core.Sealed() || !current) {
+      throw Exception(TErrorKind::Argument,
+                      platform::Format(u"鍵ファイル \"%s\" にはマスターパスワードが設定されて"
+                                       u"いません。何も変更していません。",
+                                       {core.PublicKeyPath()}));
+    }
+    core.RemoveMasterPassword(*current);
+    Out(u"マスターパスワードを解除しました。鍵ファイルは保護されていません: " +
+        core.PublicKeyPath() + u", " + core.PrivateKeyPath() + u"\n");
+    return 0;
+  }
+  if (core.Sealed() && current) {
+    core.ChangeMasterPassword(*current, passwords.ReadNew());
+    Out(u"マスターパスワードを変更しました。\n");
+    return 0;
+  }
+  // The whole book is re-encrypted under the new pair: it is read first.
+  core.OpenBook();
+  core.SetMasterPassword(passwords.ReadNew());
+  Out(u"マスターパスワードを設定しました。新しい鍵ペアで帳簿を暗号化し直しました (" +
+      platform::IntToText(core.IDRec().EntryCount()) + u" 件)。\n");
   return 0;
 }
 
@@ -288,31 +454,40 @@ int Run(const Args& a) {
   if (a.showPassword && cmd != "show") {
     throw UsageError("--show-password は show でだけ使えます");
   }
+  if (a.masterPassword && cmd != "init") {
+    throw UsageError("--master-password は init でだけ使えます");
+  }
+  if (a.remove && cmd != "passwd") throw UsageError("--remove は passwd でだけ使えます");
+  const Passwords passwords(a.passwordStdin);
   TAccountCore core(Folder(a));
   core.SetNoticeHook(
       [](const std::u16string& notice) { Err("警告: " + platform::ToUtf8(notice)); });
   if (cmd == "list") {
     Expect(a, 0, "list");
-    return List(core);
+    return List(core, passwords);
   }
   if (cmd == "show") {
     Expect(a, 1, "show INDEX");
-    return Show(core, a.words[1], a.showPassword);
+    return Show(core, a.words[1], a.showPassword, passwords);
   }
   if (cmd == "export") {
     Expect(a, 1, "export FILE");
-    return Export(core, a.words[1]);
+    return Export(core, a.words[1], passwords);
   }
   if (cmd == "import") {
     Expect(a, 1, "import FILE");
-    return Import(core, a.words[1]);
+    return Import(core, a.words[1], passwords);
   }
   if (cmd == "check") {
     Expect(a, 0, "check");
-    return Check(core);
+    return Check(core, passwords);
+  }
+  if (cmd == "passwd") {
+    Expect(a, 0, "passwd");
+    return Passwd(core, a.remove, passwords);
   }
   Expect(a, 0, "init");
-  return Init(core);
+  return Init(core, a.masterPassword, passwords);
 }
 
 }  // namespace
@@ -325,6 +500,12 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     Err(e.message);
     return kExitUsage;
+  } catch (const PasswordUnavailable& e) {
+    Err(e.message);
+    return kExitNoPassword;
+  } catch (const EUnsealError& e) {
+    Err(e.what());
+    return kExitWrongPassword;
   } catch (const Exception& e) {
     Err(e.what());
     return kExitError;

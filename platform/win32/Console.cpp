@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/Strings.h"
@@ -21,6 +22,123 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   for (int i = 0; i < count; ++i) args.push_back(ToUtf8(win32::FromWide(wide[i])));
   ::LocalFree(wide);
   return args;
+}
+
+namespace {
+
+HANDLE Input() {
+  return ::GetStdHandle(STD_INPUT_HANDLE);
+}
+
+bool IsConsole(HANDLE h, DWORD* mode) {
+  DWORD m = 0;
+  if (h == nullptr || h == INVALID_HANDLE_VALUE || ::GetFileType(h) != FILE_TYPE_CHAR ||
+      !::GetConsoleMode(h, &m)) {
+    return false;
+  }
+  if (mode) *mode = m;
+  return true;
+}
+
+void WriteError(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+// UTF-16 code units appended to `line` as UTF-8; a lone surrogate becomes U+FFFD, which
+// the password's own check then refuses as no text typed.
+void AppendUtf8(TWipedBuffer& line, const wchar_t* units, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t c = static_cast<uint16_t>(units[i]);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 &&
+        units[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(units[++i]) - 0xDC00);
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      line.push_back(static_cast<uint8_t>(c));
+    } else if (c < 0x800) {
+      line.push_back(static_cast<uint8_t>(0xC0 | (c >> 6)));
+      line.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      line.push_back(static_cast<uint8_t>(0xE0 | (c >> 12)));
+      line.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+      line.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+    } else {
+      line.push_back(static_cast<uint8_t>(0xF0 | (c >> 18)));
+      line.push_back(static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F)));
+      line.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+      line.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
+}  // namespace
+
+bool StdinIsTerminal() {
+  return IsConsole(Input(), nullptr);
+}
+
+TLineRead ReadHiddenLine(std::string_view prompt, TWipedBuffer& line, size_t limit) {
+  line.clear();
+  WriteError(prompt);
+  const HANDLE in = Input();
+  DWORD mode = 0;
+  if (!IsConsole(in, &mode)) return TLineRead::Failed;
+  ::SetConsoleMode(in, (mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
+  TLineRead result = TLineRead::Ok;
+  bool any = false;
+  std::vector<wchar_t, TWipeAllocator<wchar_t>> units;
+  for (;;) {
+    wchar_t unit = 0;
+    DWORD read = 0;
+    if (!::ReadConsoleW(in, &unit, 1, &read, nullptr)) {
+      result = TLineRead::Failed;
+      break;
+    }
+    if (read == 0) {
+      result = any ? TLineRead::Ok : TLineRead::End;
+      break;
+    }
+    any = true;
+    if (unit == L'\n') break;
+    if (unit == L'\r') continue;
+    if (units.size() >= limit) {
+      result = TLineRead::TooLong;
+      continue;  // the rest of the line is dropped
+    }
+    units.push_back(unit);
+  }
+  ::SetConsoleMode(in, mode);
+  WriteError("\n");
+  if (result == TLineRead::Ok) AppendUtf8(line, units.data(), units.size());
+  if (line.size() > limit) result = TLineRead::TooLong;
+  if (result == TLineRead::TooLong) line.clear();
+  return result;
+}
+
+TLineRead ReadInputLine(TWipedBuffer& line, size_t limit) {
+  line.clear();
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  bool any = false;
+  for (;;) {
+    unsigned char byte = 0;
+    const int n = ::_read(0, &byte, 1);
+    if (n < 0) return TLineRead::Failed;
+    if (n == 0) return any ? TLineRead::Ok : TLineRead::End;
+    any = true;
+    if (byte == '\n') break;
+    if (line.size() == limit) {
+      while (::_read(0, &byte, 1) == 1 && byte != '\n') {
+      }
+      line.clear();
+      return TLineRead::TooLong;
+    }
+    line.push_back(byte);
+  }
+  if (!line.empty() && line[line.size() - 1] == '\r') line.resize(line.size() - 1);
+  return TLineRead::Ok;
 }
 
 void PrepareUtf8Output() {

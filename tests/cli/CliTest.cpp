@@ -52,10 +52,11 @@ TEST(Cli, Help) {
   Result r = RunCli({"--help"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_TRUE(Has(r.out, "使い方"));
-  for (const char* cmd : {"list", "show", "export", "import", "check", "init"}) {
+  for (const char* cmd : {"list", "show", "export", "import", "check", "init", "passwd"}) {
     r = RunCli({cmd, "--help"});
     EXPECT_EQ(r.rc, 0) << cmd;
-    EXPECT_TRUE(Has(r.out, std::string("tovek-cli [--dir DIR] ") + cmd)) << r.out;
+    EXPECT_TRUE(Has(r.out, std::string("tovek-cli [--dir DIR] [--password-stdin] ") + cmd))
+        << r.out;
   }
   // The reading commands say what they may still write.
   for (const char* cmd : {"list", "show", "check"}) {

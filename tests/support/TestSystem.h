@@ -25,9 +25,11 @@ std::string OwnerOnlyProblem(const std::filesystem::path& path);
 std::filesystem::path UnreadableFile();
 
 // Runs `program` with `args` (UTF-8), standard output and standard error going to
-// the files `out` and `err`; returns its exit code, or -1 when it did not exit.
+// the files `out` and `err`, standard input read from the file `in` when one is given
+// (else this process's own); returns its exit code, or -1 when it did not exit.
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& out, const std::filesystem::path& err);
+               const std::filesystem::path& out, const std::filesystem::path& err,
+               const std::filesystem::path& in = {});
 
 // A program started by StartProgram, running until it ends or is killed.
 class TProgram {
@@ -50,7 +52,8 @@ class TProgram {
 std::unique_ptr<TProgram> StartProgram(const std::filesystem::path& program,
                                        const std::vector<std::string>& args,
                                        const std::filesystem::path& out,
-                                       const std::filesystem::path& err);
+                                       const std::filesystem::path& err,
+                                       const std::filesystem::path& in = {});
 
 #ifdef _WIN32
 // A named pipe "\\.\pipe\<name>" served by this process while it lives, waiting

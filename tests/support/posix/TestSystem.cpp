@@ -34,9 +34,14 @@ std::filesystem::path UnreadableFile() {
 std::unique_ptr<TProgram> StartProgram(const std::filesystem::path& program,
                                        const std::vector<std::string>& args,
                                        const std::filesystem::path& out,
-                                       const std::filesystem::path& err) {
+                                       const std::filesystem::path& err,
+                                       const std::filesystem::path& in) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    if (!in.empty()) {
+      const int i = ::open(in.c_str(), O_RDONLY);
+      ::dup2(i, 0);
+    }
     const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(o, 1);
@@ -69,8 +74,9 @@ int TProgram::Wait() {
 }
 
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& out, const std::filesystem::path& err) {
-  return StartProgram(program, args, out, err)->Wait();
+               const std::filesystem::path& out, const std::filesystem::path& err,
+               const std::filesystem::path& in) {
+  return StartProgram(program, args, out, err, in)->Wait();
 }
 
 std::string Utf8(const std::filesystem::path& path) {

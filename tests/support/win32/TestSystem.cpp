@@ -117,12 +117,20 @@ HANDLE Inheritable(const std::filesystem::path& file) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+HANDLE InheritableInput(const std::filesystem::path& file) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  const HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, &sa, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
 }  // namespace
 
 std::unique_ptr<TProgram> StartProgram(const std::filesystem::path& program,
                                        const std::vector<std::string>& args,
                                        const std::filesystem::path& out,
-                                       const std::filesystem::path& err) {
+                                       const std::filesystem::path& err,
+                                       const std::filesystem::path& in) {
   std::wstring line = Quoted(program.wstring());
   for (const auto& a : args) line += L" " + Quoted(PathOf(a).wstring());
   HANDLE o = Inheritable(out);
@@ -130,7 +138,8 @@ std::unique_ptr<TProgram> StartProgram(const std::filesystem::path& program,
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE i = in.empty() ? nullptr : InheritableInput(in);
+  si.hStdInput = i ? i : ::GetStdHandle(STD_INPUT_HANDLE);
   si.hStdOutput = o;
   si.hStdError = e;
   PROCESS_INFORMATION pi{};
@@ -138,6 +147,7 @@ std::unique_ptr<TProgram> StartProgram(const std::filesystem::path& program,
                                         nullptr, nullptr, &si, &pi);
   ::CloseHandle(o);
   ::CloseHandle(e);
+  if (i) ::CloseHandle(i);
   if (!started) return std::make_unique<TProgram>(-1);
   ::CloseHandle(pi.hThread);
   return std::make_unique<TProgram>(reinterpret_cast<intptr_t>(pi.hProcess));
@@ -165,8 +175,9 @@ int TProgram::Wait() {
 }
 
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& out, const std::filesystem::path& err) {
-  return StartProgram(program, args, out, err)->Wait();
+               const std::filesystem::path& out, const std::filesystem::path& err,
+               const std::filesystem::path& in) {
+  return StartProgram(program, args, out, err, in)->Wait();
 }
 
 TPipeServer::TPipeServer(const std::string& name) : FPath("\\\\.\\pipe\\" + name) {
