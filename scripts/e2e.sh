@@ -236,10 +236,8 @@ wait_for 30 no_dialog || fail "the dialog stayed"
 sleep 0.5
 close_and_wait
 sealed "$S/TOVEK.Pub" || fail "TOVEK.Pub is not sealed"
-if "$CLI" --help 2>&1 | grep -q -- '--password-stdin'; then
-  printf '%s\n' "$PW" | "$S/tovek-cli" --password-stdin list | grep -q 'Mail' ||
-    fail "tovek-cli does not open the book with the password"
-fi
+printf '%s\n' "$PW" | "$S/tovek-cli" --password-stdin list | grep -q 'Mail' ||
+  fail "tovek-cli does not open the book with the password set in the window"
 echo "   set through the settings tab: both key files sealed"
 start "$S"
 wait_for 60 has_dialog || fail "no password dialog at start"

@@ -9,7 +9,8 @@
 #      Japanese texts from translations\), and the book is intact afterwards;
 #   3. a master password set with the settings tab's button: the next start shows the
 #      password dialog, the password typed into it opens the book (the window then keeps
-#      the idle lock's minutes in TOVEK.ini), and the vault is unchanged.
+#      the idle lock's minutes in TOVEK.ini), the vault is unchanged, and the Linux
+#      tovek-cli opens the folder with the same password.
 # Screenshots of both windows are left in WINDOWS_GUI_BUILD_DIR/smoke/.
 # Usage: scripts/windows-gui-smoke.sh [LINUX_BUILD_DIR] [WINDOWS_GUI_BUILD_DIR]
 #        (defaults build and build-win-gui; the Linux build must have bin/tovek-cli)
@@ -164,6 +165,9 @@ wait_for 120 sealed "$C/TOVEK.Pri" || fail "the key files were not sealed"
 sleep 2
 close_and_wait 30
 sealed "$C/TOVEK.Pub" || fail "TOVEK.Pub is not sealed"
+# Sealed on Windows, opened on Linux with the same password.
+printf '%s\n' "$PW" | timeout 120 "$CLI" --dir "$C" --password-stdin list | grep -q 'Mail' ||
+  fail "the Linux tovek-cli does not open the folder sealed by TOVEK.exe"
 before=$(sha256sum <"$C/TOVEK.dic")
 # The next start: the dialog first, the password typed into it opens the book.
 start "$C"
