@@ -140,7 +140,15 @@ void TPasswordDialog::accept() {
 
 std::optional<TPasswordAnswer> AskPassword(QWidget* owner, const TPasswordRequest& request) {
   if (PasswordSeam()) return PasswordSeam()(owner, request);
-  TPasswordDialog dialog(owner, request);
+  // Before the window is shown the dialog is a window of its own (with its own taskbar
+  // button on Windows, where a window owned by a hidden one has none), placed over
+  // where the window will open.
+  const bool ownerShown = owner && owner->isVisible();
+  TPasswordDialog dialog(ownerShown ? owner : nullptr, request);
+  if (owner && !ownerShown) {
+    dialog.adjustSize();
+    dialog.move(owner->geometry().center() - dialog.rect().center());
+  }
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.TakeAnswer();
 }
