@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/AppIcon.h"
 #include "app/TestSeams.h"
 
 namespace {
@@ -50,6 +51,7 @@ TPasswordDialog::TPasswordDialog(QWidget* owner, const TPasswordRequest& request
   setObjectName(QStringLiteral("PasswordDialog"));
   setWindowTitle(QApplication::applicationName() + QStringLiteral(" - マスターパスワード"));
   setWindowModality(Qt::ApplicationModal);
+  setWindowIcon(toolkit::AppIcon());
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   auto* layout = new QVBoxLayout(this);
