@@ -436,6 +436,25 @@ TEST_F(MasterPasswordTest, NoLockWhileAWriterWaits) {
   EXPECT_EQ(Asked.size(), 2u);
 }
 
+// Another program set a master password meanwhile: the window changes nothing and says
+// so, naming the key file.
+TEST_F(MasterPasswordTest, KeyFilesChangedByAnotherProgram) {
+  MakeVault(kThree);
+  TForm1& f = Start();
+  MakeSealed(kThree, QStringLiteral("theirs"));
+  const QByteArray pri = ReadFile(Folder + QStringLiteral("TOVEK.Pri"));
+  Typed = {QStringList{"mine"}};
+  f.MasterPassBtn->click();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("マスターパスワードは変更していません。")))
+      << Messages[0].toStdString();
+  EXPECT_TRUE(Messages[0].contains(Folder + QStringLiteral("TOVEK.P")))
+      << Messages[0].toStdString();
+  EXPECT_EQ(ReadFile(Folder + QStringLiteral("TOVEK.Pri")), pri);
+  EXPECT_FALSE(f.Core()->Sealed());
+  EXPECT_EQ(TitlesWith(QStringLiteral("theirs")), Titles(kThree));
+}
+
 // A lock that falls due while a dialog is open waits until it is closed.
 TEST_F(MasterPasswordTest, NoLockWhileADialogIsOpen) {
   MakeSealed(kThree, QStringLiteral("right"));
