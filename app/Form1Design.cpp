@@ -196,6 +196,11 @@ void TForm1Frame::CreateControls() {
                            QStringLiteral("175%"), QStringLiteral("200%")});
   ScaleComboBox->setCurrentIndex(-1);
   ScaleComboBox->setEditText(QStringLiteral("ScaleComboBox"));
+  MasterPassBtn = MakeButton(t, "MasterPassBtn", QStringLiteral("マスターパスワード..."));
+  Label16 = MakeLabel(t, "Label16", QStringLiteral("自動ロック (分、0 でしない)"));
+  LockMinutesEdit = Make<QSpinBox>(t, "LockMinutesEdit");
+  LockMinutesEdit->setRange(0, form1design::kLockMinutesMaximum);
+  LockMinutesEdit->setValue(form1design::kLockMinutes);
 
   TDesignLayout& l3 = FLayout3;
   l3.Add(MaskCheck, {24, 16, 97, 17});
@@ -206,7 +211,11 @@ void TForm1Frame::CreateControls() {
   l3.Add(TrackBar1, {24, 184, 150, 41});
   l3.AddAutoSize(Label15, {24, 231});
   l3.Add(ScaleComboBox, {24, 256, 145, 21});
-  SetTabOrder({MaskCheck, TopCheck, ImportBtn, ExportBtn, TrackBar1, ScaleComboBox});
+  l3.Add(MasterPassBtn, {24, 292, 145, 25});
+  l3.AddAutoSize(Label16, {24, 327});
+  l3.Add(LockMinutesEdit, {24, 346, 65, 21});
+  SetTabOrder({MaskCheck, TopCheck, ImportBtn, ExportBtn, TrackBar1, ScaleComboBox, MasterPassBtn,
+               LockMinutesEdit});
 
   for (QLineEdit* e : {PassView, Note1View, Note2View, PassEdit, Note1Edit, Note2Edit})
     e->setStyle(MaskStyle());

@@ -41,6 +41,11 @@ constexpr int kListFontMinimum = 6;
 constexpr int kListFontMaximum = 20;
 constexpr int kTitlePixels = 19;
 
+// The idle minutes after which a window with a master password locks: the default and
+// the most LockMinutesEdit takes (a day).
+constexpr int kLockMinutes = 10;
+constexpr int kLockMinutesMaximum = 24 * 60;
+
 // Pixels per inch of the items of ScaleComboBox ("100%" to "200%").
 constexpr int kScalePixelsPerInch[] = {96, 125, 144, 168, 192};
 constexpr int kScaleItems = static_cast<int>(std::size(kScalePixelsPerInch));

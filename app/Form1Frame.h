@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -77,6 +78,11 @@ class TForm1Frame : public QWidget {
   QSlider* TrackBar1;
   QLabel* Label15;
   QComboBox* ScaleComboBox;
+  // The master password (set, change, remove) and the minutes after which an idle
+  // window locks (0: never), usable while a master password is set.
+  QPushButton* MasterPassBtn;
+  QLabel* Label16;
+  QSpinBox* LockMinutesEdit;
   // At the foot of the pages: a short note after a command ("保存しました").
   QLabel* StatusLabel;
 

@@ -59,7 +59,7 @@ void TForm1::UpdateFilterCount() {
 }
 
 void TForm1::BookChanged() {
-  setWindowModified(FCore && FCore->Modified());
+  setWindowModified(FCore && !FLocked && FCore->Modified());
   UpdateFilterCount();
 }
 

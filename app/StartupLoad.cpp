@@ -37,8 +37,12 @@ std::future<TStartupLoad> StartLoading() {
     return std::async(std::launch::async, Load, CoreFactory());
   } catch (const std::system_error&) {
     // No thread to be had: the work is done when the window takes the result.
-    return std::async(std::launch::deferred, Load, CoreFactory());
+    return LoadWhenTaken();
   }
+}
+
+std::future<TStartupLoad> LoadWhenTaken() {
+  return std::async(std::launch::deferred, Load, CoreFactory());
 }
 
 toolkit::seams::TStartupCoreSeam::TStartupCoreSeam(TStartupCoreFunc make)

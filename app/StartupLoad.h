@@ -1,7 +1,9 @@
 // The slow part of start-up, begun early: the key files and the vault are read and
 // decrypted on a worker thread while the toolkit starts and the window's controls are
 // made. FormCreate takes the result over and reports its errors at the steps where
-// they belong, so the window behaves as if it had done the work itself.
+// they belong. A window made without an early load takes a deferred one (LoadWhenTaken):
+// the same work, done on the window's thread when FormCreate takes it, so that every
+// window starts the same way.
 #pragma once
 
 #include <exception>
@@ -23,3 +25,5 @@ struct TStartupLoad {
 // The code page converters are per thread, so the window may convert text of its own
 // while the worker runs.
 std::future<TStartupLoad> StartLoading();
+// The same load, done only when its result is taken, on the thread that takes it.
+std::future<TStartupLoad> LoadWhenTaken();

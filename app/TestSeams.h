@@ -1,7 +1,7 @@
 // The window layer's test seams, for tests only: production code does not include
-// this header (Toolkit.cpp and StartupLoad.cpp, which keep the seams, define the
-// guards). Each seam replaces one of the toolkit's services that would otherwise open
-// a box, a dialog or a browser, or one step of the start-up worker.
+// this header (Toolkit.cpp, StartupLoad.cpp and PasswordDialog.cpp, which keep the
+// seams, define the guards). Each seam replaces one of the toolkit's services that would otherwise
+// open a box, a dialog or a browser, or one step of the start-up worker.
 //
 // A guard is the only way to set a seam: it puts its function in place for as long as
 // it lives and then puts back what was there before, so guards nest. An empty function
@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/PasswordDialog.h"
 #include "app/Toolkit.h"
 
 class TAccountCore;
@@ -49,6 +50,10 @@ using TAskCloseFunc =
     std::function<TCloseAnswer(QWidget* owner, const QString& text, bool saveAllowed)>;
 using TAskChangedFunc = std::function<TChangedAnswer(QWidget* owner, const QString& text)>;
 using TStartupCoreFunc = std::function<std::unique_ptr<TAccountCore>()>;
+using TChooseFunc =
+    std::function<int(QWidget* owner, const QString& text, const QStringList& choices)>;
+using TPasswordFunc =
+    std::function<std::optional<TPasswordAnswer>(QWidget* owner, const TPasswordRequest& request)>;
 
 // The default error handler's message box (also the one for a missing style): the
 // message goes to the function instead.
@@ -85,6 +90,18 @@ class TAskCloseSeam : TToolkitSeamGuard<TAskCloseFunc> {
 class TAskChangedSeam : TToolkitSeamGuard<TAskChangedFunc> {
  public:
   explicit TAskChangedSeam(TAskChangedFunc ask);
+};
+
+// The question with several answers (Choose).
+class TChooseSeam : TToolkitSeamGuard<TChooseFunc> {
+ public:
+  explicit TChooseSeam(TChooseFunc choose);
+};
+
+// The master password's dialog (AskPassword, PasswordDialog.h).
+class TPasswordDialogSeam : TToolkitSeamGuard<TPasswordFunc> {
+ public:
+  explicit TPasswordDialogSeam(TPasswordFunc ask);
 };
 
 // How the start-up worker (StartLoading) makes the book; by default for the program

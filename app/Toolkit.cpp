@@ -1,8 +1,10 @@
 #include "app/Toolkit.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +16,10 @@
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QToolTip>
+
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "app/TestSeams.h"
 #include "platform/Exception.h"
@@ -32,6 +38,7 @@ struct TSeams {
   TConfirmFunc Confirm;
   TAskCloseFunc AskClose;
   TAskChangedFunc AskChanged;
+  TChooseFunc Choose;
 };
 TSeams& Seams() {
   static TSeams seams;
@@ -201,6 +208,69 @@ TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text, bool saveAllowe
   }
 }
 
+int Choose(QWidget* owner, const QString& text, const QStringList& choices) {
+  if (Seams().Choose) return Seams().Choose(owner, text, choices);
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                  QMessageBox::NoButton, owner);
+  std::vector<QPushButton*> buttons;
+  for (qsizetype i = 0; i < choices.size(); ++i)
+    buttons.push_back(box.addButton(
+        choices[i], i + 1 == choices.size() ? QMessageBox::RejectRole : QMessageBox::ActionRole));
+  box.setDefaultButton(buttons.back());
+  box.setEscapeButton(buttons.back());
+  box.exec();
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+  return static_cast<int>(buttons.size()) - 1;
+}
+
+namespace {
+
+// A busy box the user cannot close: it goes when the work is done.
+class TBusyBox : public QProgressDialog {
+ public:
+  TBusyBox(const QString& text, QWidget* owner) : QProgressDialog(text, QString(), 0, 0, owner) {
+    setWindowTitle(QApplication::applicationName());
+    setCancelButton(nullptr);
+    setWindowModality(Qt::ApplicationModal);
+    setMinimumDuration(0);
+  }
+  void reject() override {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+}  // namespace
+
+void RunBusy(QWidget* owner, const QString& text, const std::function<void()>& work) {
+  std::exception_ptr error;
+  QEventLoop loop;
+  TBusyBox box(text, owner);
+  box.show();
+  auto run = [&] {
+    try {
+      work();
+    } catch (...) {
+      error = std::current_exception();
+    }
+  };
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      run();
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    run();  // no thread to be had: the window waits without painting
+  }
+  if (worker.joinable()) {
+    loop.exec();
+    worker.join();
+  }
+  if (error) std::rethrow_exception(error);
+}
+
 TChangedAnswer AskVaultChanged(QWidget* owner, const QString& text) {
   if (Seams().AskChanged) return Seams().AskChanged(owner, text);
   QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
@@ -230,6 +300,8 @@ seams::TAskCloseSeam::TAskCloseSeam(TAskCloseFunc ask)
     : TToolkitSeamGuard(Seams().AskClose, std::move(ask)) {}
 seams::TAskChangedSeam::TAskChangedSeam(TAskChangedFunc ask)
     : TToolkitSeamGuard(Seams().AskChanged, std::move(ask)) {}
+seams::TChooseSeam::TChooseSeam(TChooseFunc choose)
+    : TToolkitSeamGuard(Seams().Choose, std::move(choose)) {}
 
 TLockWaitProgress::TLockWaitProgress(QWidget* owner) : FOwner(owner) {}
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <exception>
@@ -64,6 +65,16 @@ bool Confirm(QWidget* owner, const QString& text);
 std::unique_ptr<QMessageBox> MakeCloseQuestion(QWidget* owner, const QString& text,
                                                bool saveAllowed);
 TCloseAnswer AskSaveOnClose(QWidget* owner, const QString& text, bool saveAllowed);
+
+// A question with the answers `choices` (the last one cancels, and is the default):
+// the index of the answer chosen.
+int Choose(QWidget* owner, const QString& text, const QStringList& choices);
+
+// Runs `work` on a worker thread while a modal box over `owner` says `text` with a
+// busy bar: the window keeps painting, the user's input waits. Returns when the work
+// is done; an exception of the work is raised here. Without a thread to be had, the
+// work runs on this one.
+void RunBusy(QWidget* owner, const QString& text, const std::function<void()>& work);
 
 // The vault file was changed by another program: reload it (dropping unsaved
 // changes), overwrite it, or do nothing. Cancel is the default answer.

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -7,8 +8,10 @@
 #include <QShortcut>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 
+#include "app/PasswordDialog.h"
 #include "app/QtLinks.h"
 #include "app/Toolkit.h"
 #include "app/UrlPolicy.h"
@@ -36,6 +39,47 @@ void SetStartShown(QLineEdit* edit, const QString& text) {
   edit->setCursorPosition(0);
 }
 
+// Whether `error` is an exception of class E.
+template <class E>
+bool Is(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Tells of every input of the user to the application (any window, any dialog).
+class TInputWatch : public QObject {
+ public:
+  TInputWatch(QObject* parent, std::function<void()> seen)
+      : QObject(parent), FSeen(std::move(seen)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin:
+        FSeen();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> FSeen;
+};
+
+// How soon a lock that had to wait (a writer waiting, a dialog open) is tried again.
+constexpr int kLockRetryMilliseconds = 500;
+
 // An entry's title as messages name it.
 QString Named(const std::u16string& title) {
   const QString t = QStringFromU16(title);
@@ -44,32 +88,13 @@ QString Named(const std::u16string& title) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm1Frame(parent) {
-  Create({});
-}
+TForm1::TForm1(QWidget* parent) : TForm1(LoadWhenTaken(), parent) {}
 
-TForm1::TForm1(std::future<TStartupLoad> early, QWidget* parent) : TForm1Frame(parent) {
-  Create(std::move(early));
-}
-
-void TForm1::Create(std::future<TStartupLoad> early) {
+TForm1::TForm1(std::future<TStartupLoad> load, QWidget* parent)
+    : TForm1Frame(parent), FStartupLoad(std::move(load)) {
   ConnectHandlers();
   FWindowLink = std::make_unique<TQtWindowLink>(*this, [this] { return NormalGeometry(); });
-  // A load begun early is taken before the settings file is read, so that the window
-  // meets errors in start-up order: key files, its settings, then the book. (Each thread
-  // converts text with code page converters of its own: the order is the only reason.)
-  std::optional<TStartupLoad> load;
-  if (early.valid()) RunCommand([&] { load = early.get(); });
-  RunCommand([&] { OpenWindowSettingsFile(ExIniFile1); });
-  if (load) {
-    TakeOver(std::move(*load));
-    BookChanged();
-    return;
-  }
-  FCore = std::make_unique<TAccountCore>();
-  FCore->IDRec().SetObserver(this);
   FormCreate();
-  BookChanged();
 }
 
 TForm1::~TForm1() {
@@ -99,6 +124,19 @@ void TForm1::ConnectHandlers() {
   on(ImportBtn, &TForm1::ImportBtnClick);
   on(ExportBtn, &TForm1::ExportBtnClick);
   on(GenPassBtn, &TForm1::GenPassBtnClick);
+  on(MasterPassBtn, &TForm1::MasterPassBtnClick);
+  connect(LockMinutesEdit, &QSpinBox::valueChanged, this,
+          [this] { RunCommand([this] { LockMinutesEditChange(); }); });
+  LockTimer.setSingleShot(true);
+  connect(&LockTimer, &QTimer::timeout, this, [this] { RunCommand([this] { LockTimerTimer(); }); });
+  FLockRetry.setSingleShot(true);
+  connect(&FLockRetry, &QTimer::timeout, this, [this] { RunCommand([this] { LockBook(); }); });
+  // Any input of the user starts the idle time anew.
+  qApp->installEventFilter(new TInputWatch(this, [this] {
+    if (!LockTimer.isActive() && !FLockRetry.isActive()) return;
+    LockTimer.start();
+    FLockRetry.stop();
+  }));
   connect(FilterEdit, &QLineEdit::textChanged, this,
           [this] { RunCommand([this] { FilterEditChange(); }); });
   // The filter field's keys (Escape, Enter, Down) and the Pass edit's focus.
@@ -149,6 +187,8 @@ void TForm1::ConnectKeys() {
     FilterEdit->selectAll();
   });
   key(this, QKeySequence::Undo, Qt::WindowShortcut, [this] { UndoDelete(); });
+  // Ctrl+L: the lock (with a master password set; else nothing to lock).
+  key(this, QKeySequence(Qt::CTRL | Qt::Key_L), Qt::WindowShortcut, [this] { LockBook(); });
   // In the list, on the selected entry (without one they do nothing).
   const auto selected = [this](void (TForm1::*command)()) {
     return [this, command] {
@@ -181,6 +221,10 @@ void TForm1::ConnectKeys() {
        "1Password のエクスポート)"},
       {ExportBtn, "帳簿を CSV ファイルに書き出す (パスワードも平文で書き出されます)"},
       {FilterEdit, "タイトル、ID、URL、メモで絞り込み (Ctrl+F。Esc で解除、Enter で一覧へ)"},
+      {MasterPassBtn,
+       "鍵ファイルを守るマスターパスワードを設定、変更、または解除 (設定中は Ctrl+L でロック)"},
+      {LockMinutesEdit,
+       "操作のないままこの時間が過ぎるとロックします (マスターパスワードの設定中のみ)"},
   };
   for (const auto& [widget, tip] : tips) widget->setToolTip(QString::fromUtf8(tip));
 }
@@ -275,30 +319,44 @@ void TForm1::UndoDelete() {
 // ---- Start-up and shutdown -------------------------------------------------------
 
 void TForm1::FormCreate() {
-  // An error ends the remaining steps; the window still opens with the state reached.
-  RunCommand([&] {
-    if (!LoadKeysOrRetry(nullptr)) return;
-    LoadSettings();
-    Book().OpenBook();
-    PageControl1->setCurrentWidget(TabSheet1);
-  });
+  // The key files and the vault, loaded early on a worker or now; then the settings file.
+  TStartupLoad load;
+  try {
+    load = FStartupLoad.get();
+  } catch (...) {
+    load.KeysError = std::current_exception();  // no load at all: the keys step reports it
+  }
+  RunCommand([&] { OpenWindowSettingsFile(ExIniFile1); });
+  TakeOver(std::move(load));
+  BookChanged();
+  UpdateLock();
 }
 
-// FormCreate on top of a load begun early: the same steps, the same state reached and
-// the same errors, in the same order.
+// The start-up's steps on top of the load: keys, settings, vault, entries. An error
+// ends the remaining steps; the window still opens with the state reached.
 void TForm1::TakeOver(TStartupLoad load) {
-  FCore = std::move(load.Core);
   RunCommand([&] {
-    if (!FCore) {
-      // The book could not even be made: the start-up ends here with that error.
-      FCore = std::make_unique<TAccountCore>();
+    if (load.Core) {
+      FCore = std::move(load.Core);
       FCore->IDRec().SetObserver(this);
+    } else {
+      NewCore();  // the load could not even make the book: its error ends the start-up
+    }
+    if (load.KeysError && Is<EPasswordNeeded>(load.KeysError)) {
+      // Sealed key files: the settings first, so that the password dialog opens over
+      // where the window will open; then the password, the keys and the vault.
+      LoadSettings();
+      if (Unlock()) PageControl1->setCurrentWidget(TabSheet1);
+      return;
+    }
+    if (load.KeysError && Is<ESealVersionError>(load.KeysError)) {
+      EndProgram();  // key files of a later TOVEK: this one cannot open them
+      std::rethrow_exception(load.KeysError);
     }
     if (load.KeysError) {
-      // The worker could not load the keys: the start-up goes on as FormCreate's only
-      // once a retry made them.
+      // The load could not load the keys: the start-up goes on only once a retry made
+      // them.
       if (!LoadKeysOrRetry(load.KeysError)) return;
-      FCore->IDRec().SetObserver(this);
       LoadSettings();
       FCore->OpenBook();
       PageControl1->setCurrentWidget(TabSheet1);
@@ -309,8 +367,7 @@ void TForm1::TakeOver(TStartupLoad load) {
     } catch (...) {
       // The start-up ends before the vault: keep none of it, so that nothing partial
       // can be saved over it.
-      FCore = std::make_unique<TAccountCore>();
-      FCore->IDRec().SetObserver(this);
+      NewCore();
       FCore->LoadKeys(TKeyMode::LoadOrGenerate);
       throw;
     }
@@ -322,7 +379,11 @@ void TForm1::TakeOver(TStartupLoad load) {
     if (load.BookError) std::rethrow_exception(load.BookError);
     PageControl1->setCurrentWidget(TabSheet1);
   });
-  if (FCore) FCore->IDRec().SetObserver(this);
+}
+
+void TForm1::NewCore() {
+  FCore = std::make_unique<TAccountCore>();
+  FCore->IDRec().SetObserver(this);
 }
 
 bool TForm1::LoadKeysOrRetry(std::exception_ptr first) {
@@ -382,36 +443,255 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose(QCloseEvent* event) {
-  if (FCore && FCore->Modified()) {
-    // Saving is refused while the book is not whole: then it is not offered.
-    const bool saveAllowed = FCore->KeysLoaded() && FCore->BookComplete();
-    const QString question =
-        saveAllowed ? QStringLiteral("保存されていない変更があります。閉じる前に保存しますか?")
-                    : QStringLiteral(
-                          "保存されていない変更があります。帳簿が完全には読み込まれて"
-                          "いないため、保存はできません。変更を破棄して閉じますか?");
-    switch (toolkit::AskSaveOnClose(this, question, saveAllowed)) {
-      case toolkit::TCloseAnswer::Save: {
-        // A save that fails, is refused or is not done keeps the window open.
-        bool written = false;
-        RunCommand([&] { written = WriteVault([&](TSaveMode m) { FCore->SaveVault(m); }); });
-        if (!written) {
-          event->ignore();
-          return;
-        }
-        break;
-      }
-      case toolkit::TCloseAnswer::Discard:
-        break;
-      case toolkit::TCloseAnswer::Cancel:
-        event->ignore();
-        return;
+  // Ended at the password dialog, or locked: nothing is written.
+  if (!FEnded && !FLocked) {
+    if (!SaveBeforeLeaving(false)) {
+      event->ignore();
+      return;
     }
+    if (FCore) RunCommand([&] { SaveSettings(); });
   }
-  if (FCore) RunCommand([&] { SaveSettings(); });
   Clipboard.ClearIfOurs();
   FClosing = true;
   event->accept();
+}
+
+bool TForm1::SaveBeforeLeaving(bool lock) {
+  if (!FCore || !FCore->Modified()) return true;
+  // Saving is refused while the book is not whole: then it is not offered.
+  const bool saveAllowed = FCore->KeysLoaded() && FCore->BookComplete();
+  QString question;
+  if (saveAllowed)
+    question = lock ? QStringLiteral("保存されていない変更があります。ロックする前に保存しますか?")
+                    : QStringLiteral("保存されていない変更があります。閉じる前に保存しますか?");
+  else
+    question = QStringLiteral(
+                   "保存されていない変更があります。帳簿が完全には読み込まれていないため、"
+                   "保存はできません。変更を破棄して%1ますか?")
+                   .arg(lock ? QStringLiteral("ロックし") : QStringLiteral("閉じ"));
+  switch (toolkit::AskSaveOnClose(this, question, saveAllowed)) {
+    case toolkit::TCloseAnswer::Save: {
+      // A save that fails, is refused or is not done keeps the window as it is.
+      bool written = false;
+      RunCommand([&] { written = WriteVault([&](TSaveMode m) { FCore->SaveVault(m); }); });
+      return written;
+    }
+    case toolkit::TCloseAnswer::Discard:
+      return true;
+    case toolkit::TCloseAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+// ---- Master password and lock ------------------------------------------------------
+
+void TForm1::RunOffThread(const QString& text, const std::function<void()>& work) {
+  TAccountCore& core = Book();
+  // The worker has the core to itself: no list updates from its thread, no painting
+  // from its lock waits (this thread keeps painting meanwhile).
+  core.IDRec().SetObserver(nullptr);
+  core.SetLockWaitHook({});
+  const bool wasWaiting = FWaiting;
+  FWaiting = true;
+  struct TDone {
+    TForm1& Form;
+    TAccountCore& Core;
+    bool Was;
+    ~TDone() {
+      Core.IDRec().SetObserver(&Form);
+      Form.FWaiting = Was;
+    }
+  } done{*this, core, wasWaiting};
+  toolkit::RunBusy(this, text, work);
+}
+
+bool TForm1::Unlock() {
+  TAccountCore& core = Book();
+  QString note;
+  for (;;) {
+    std::optional<TPasswordAnswer> answer = AskPassword(this, {TPasswordKind::Open, note});
+    if (!answer || !answer->Current) {
+      EndProgram();
+      return false;
+    }
+    std::exception_ptr keysError, bookError;
+    RunOffThread(QStringLiteral("鍵ファイルを開いています…"), [&] {
+      core.SetPassword(std::move(*answer->Current));
+      try {
+        core.LoadKeys(TKeyMode::LoadOnly);
+      } catch (...) {
+        keysError = std::current_exception();
+        return;
+      }
+      try {
+        core.OpenBook();
+      } catch (...) {
+        bookError = std::current_exception();
+      }
+    });
+    if (keysError && Is<EUnsealError>(keysError)) {
+      try {
+        std::rethrow_exception(keysError);
+      } catch (const EUnsealError& e) {
+        note = QStringFromU16(e.Message());  // a wrong password: asked again
+      }
+      continue;
+    }
+    if (keysError && Is<ESealVersionError>(keysError)) {
+      EndProgram();
+      std::rethrow_exception(keysError);
+    }
+    // Opened, or an error of the keys or the vault: the window works on with what was
+    // read, as after any start-up error.
+    FLocked = false;
+    RefillList(-1);
+    BookChanged();
+    UpdateLock();
+    if (keysError) std::rethrow_exception(keysError);
+    if (bookError) std::rethrow_exception(bookError);
+    return true;
+  }
+}
+
+void TForm1::DropBook() {
+  FLocked = true;
+  LockTimer.stop();
+  FLockRetry.stop();
+  // setText, not clear: it also empties the edits' own undo.
+  FilterEdit->setText(QString());
+  Book().CloseBook();
+  RefillList(-1);
+  FPassShownOnce = false;
+  MaskCheckClick();
+  for (QLineEdit* e : {TitleEdit, IDEdit, PassEdit, URLEdit, Note1Edit, Note2Edit, IDView, PassView,
+                       Note1View, Note2View, URLView})
+    e->setText(QString());
+  ClearViews();
+  FUndo.Clear();
+  Clipboard.ClearIfOurs();
+  FStatusTimer.stop();
+  StatusLabel->clear();
+  PageControl1->setCurrentWidget(TabSheet1);
+  BookChanged();
+}
+
+void TForm1::LockBook() {
+  if (FLocked || FEnded || !FCore || !FCore->Sealed()) return;  // nothing to lock
+  if (FWaiting || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    FLockRetry.start(std::clamp(LockTimer.interval(), 1, kLockRetryMilliseconds));
+    return;
+  }
+  if (!SaveBeforeLeaving(true)) {
+    UpdateLock();
+    return;
+  }
+  DropBook();
+  Unlock();
+}
+
+void TForm1::LockTimerTimer() {
+  LockBook();
+}
+
+void TForm1::EndProgram() {
+  FEnded = true;
+  LockTimer.stop();
+  FLockRetry.stop();
+  if (isVisible()) close();
+}
+
+void TForm1::SetIdleLockTime(std::chrono::milliseconds time) {
+  FIdleLockTime = time;
+  UpdateLock();
+}
+
+void TForm1::UpdateLock() {
+  const bool sealed = FCore && FCore->Sealed();
+  Label16->setEnabled(sealed);
+  LockMinutesEdit->setEnabled(sealed);
+  if (!sealed || FLocked || FEnded || FLockMinutes == 0) {
+    LockTimer.stop();
+    return;
+  }
+  LockTimer.start(FIdleLockTime ? *FIdleLockTime
+                                : std::chrono::milliseconds(std::chrono::minutes(FLockMinutes)));
+}
+
+void TForm1::LockMinutesEditChange() {
+  FLockMinutes = LockMinutesEdit->value();
+  FIdleLockTime.reset();
+  UpdateLock();
+}
+
+void TForm1::ChangeKeys(const QString& text, const std::function<void()>& change) {
+  // Whatever the outcome: the title's mark follows the book (a new password saves it),
+  // and the idle lock whether a password is set.
+  struct TAfter {
+    TForm1& Form;
+    ~TAfter() {
+      if (Form.FCore && !Form.FCore->Modified()) Form.FUndo.Clear();
+      Form.BookChanged();
+      Form.UpdateLock();
+    }
+  } after{*this};
+  auto changedMeanwhile = [](const Exception& e) {
+    return Exception(
+        e.Kind(),
+        U16FromQString(QStringLiteral("マスターパスワードは変更していません。%1\n\n"
+                                      "ウィンドウを閉じて開き直してから、もう一度試してください。")
+                           .arg(QStringFromU16(e.Message()))));
+  };
+  try {
+    RunOffThread(text, change);
+  } catch (const EKeysChanged& e) {
+    throw changedMeanwhile(e);
+  } catch (const EVaultChanged& e) {
+    throw changedMeanwhile(e);
+  }
+}
+
+void TForm1::MasterPassBtnClick() {
+  TAccountCore& core = Book();
+  if (!core.Sealed()) {
+    std::optional<TPasswordAnswer> answer = AskPassword(this, {TPasswordKind::Set, {}});
+    if (!answer || !answer->New) return;
+    ChangeKeys(QStringLiteral("マスターパスワードを設定しています…"),
+               [&] { core.SetMasterPassword(*answer->New); });
+    ShowStatus(QStringLiteral("マスターパスワードを設定しました (Ctrl+L でロック)"));
+    return;
+  }
+  const int choice = toolkit::Choose(
+      this, QStringLiteral("マスターパスワードを変更しますか、外しますか?"),
+      {QStringLiteral("変更する"), QStringLiteral("外す"), QStringLiteral("キャンセル")});
+  if (choice != 0 && choice != 1) return;
+  const bool remove = choice == 1;
+  if (remove &&
+      !toolkit::Confirm(
+          this, QStringLiteral("マスターパスワードを外すと、鍵ファイルは暗号化されずに保存"
+                               "されます。フォルダーをコピーした人は誰でも、パスワードなしで"
+                               "帳簿を読めるようになります。\n\n外しますか?")))
+    return;
+  QString note;
+  for (;;) {
+    std::optional<TPasswordAnswer> answer =
+        AskPassword(this, {remove ? TPasswordKind::Remove : TPasswordKind::Change, note});
+    if (!answer || !answer->Current || (!remove && !answer->New)) return;
+    try {
+      if (remove)
+        ChangeKeys(QStringLiteral("マスターパスワードを外しています…"),
+                   [&] { core.RemoveMasterPassword(*answer->Current); });
+      else
+        ChangeKeys(QStringLiteral("マスターパスワードを変更しています…"),
+                   [&] { core.ChangeMasterPassword(*answer->Current, *answer->New); });
+    } catch (const EUnsealError& e) {
+      note = QStringFromU16(e.Message());  // the current password was wrong: asked again
+      continue;
+    }
+    ShowStatus(remove ? QStringLiteral("マスターパスワードを外しました")
+                      : QStringLiteral("マスターパスワードを変更しました"));
+    return;
+  }
 }
 
 // ---- Settings ---------------------------------------------------------------------
@@ -438,12 +718,15 @@ void TForm1::LoadSettings() {
   TopCheck->setChecked(s.Top);
   TrackBar1->setValue(s.ListFontSize);
   SetListBox1FontSize(TrackBar1->value());
+  LockMinutesEdit->setValue(ReadLockMinutes(ExIniFile1));
+  FLockMinutes = LockMinutesEdit->value();
 }
 
 void TForm1::SaveSettings() {
   WriteWindowSettings(ExIniFile1, *FWindowLink,
                       {ScaleComboBox->currentIndex(), ListBox1Width(), MaskCheck->isChecked(),
                        TopCheck->isChecked(), TrackBar1->value()});
+  if (FCore && FCore->Sealed()) WriteLockMinutes(ExIniFile1, FLockMinutes);
 }
 
 // ---- Handlers -----------------------------------------------------------------------

@@ -6,10 +6,13 @@
 
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
+#include "app/Form1Design.h"
 #include "app/Form1Frame.h"
 #include "app/SearchFold.h"
 #include "app/SecretClipboard.h"
@@ -26,9 +29,10 @@ class TQtWindowLink;
 class TForm1 : public TForm1Frame, private IBookObserver {
   Q_OBJECT
  public:
+  // The window, loading key files and vault as FormCreate takes them over.
   explicit TForm1(QWidget* parent = nullptr);
   // The window, taking over key files and vault from a load begun at program entry.
-  explicit TForm1(std::future<TStartupLoad> early, QWidget* parent = nullptr);
+  explicit TForm1(std::future<TStartupLoad> load, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Non-visual components.
@@ -38,8 +42,12 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   TSecretCopy EditCopies{Clipboard};
   // The book, the line buffer, the cipher and the files.
   TAccountCore* Core() const { return FCore.get(); }
+  // The idle lock: runs out after the minutes of LockMinutesEdit without the user's
+  // input while a master password is set.
+  QTimer LockTimer;
 
-  // Event handlers.
+  // Event handlers. FormCreate runs once, from the constructor: it takes over the
+  // start-up load, opens the settings file and runs the start-up's steps (TakeOver).
   void FormCreate();
   void ListBox1Click();
   bool ListBox1DragOver(QObject* Source);
@@ -65,6 +73,11 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   // selected and shown.
   void FilterEditChange();
   void GenPassBtnClick();
+  // The settings tab's "マスターパスワード...": sets one on a folder without, changes or
+  // removes it on a folder with one.
+  void MasterPassBtnClick();
+  void LockMinutesEditChange();
+  void LockTimerTimer();
 
   void LoadSettings();
   void SaveSettings();
@@ -79,6 +92,18 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   void CopySelectedPass();
   // Ctrl+Z outside the edits: the last entry deleted since the last save comes back.
   void UndoDelete();
+  // Ctrl+L and the idle lock, with a master password set: asks to save unsaved changes
+  // (as at close; キャンセル keeps the window as it is), drops the decrypted book (list,
+  // views, edits, filter, undo, the clipboard's copy) and asks for the password; キャン
+  // セル there ends the program. Put off while a writer waits or a dialog is open.
+  void LockBook();
+  bool Locked() const { return FLocked; }
+  // The user ended the program at the password dialog (or the key files are of a later
+  // version): nothing more is written, the window closes (program entry: is not shown).
+  bool Ended() const { return FEnded; }
+  // The idle time after which the window locks, in place of LockMinutesEdit's minutes
+  // until those change (tests use a short one).
+  void SetIdleLockTime(std::chrono::milliseconds time);
 
   // The book index of the selected list item, -1 when nothing is selected. While a
   // filter is on, list rows and book indexes differ: every command goes through this.
@@ -117,8 +142,9 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   void MaskPassAgain();
   QString CopiedStatus(const QString& what) const;
 
-  void Create(std::future<TStartupLoad> early);
   void TakeOver(TStartupLoad load);
+  // A new book for the program folder, which the list follows.
+  void NewCore();
   void ConnectHandlers();
   void ConnectKeys();
   TAccountCore& Book();
@@ -133,6 +159,24 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   bool WriteVault(const std::function<void(TSaveMode)>& write);
   // Runs `step` of the core with the window kept painting while it waits for a lock.
   void WhileLocked(const std::function<void()>& step);
+  // Runs `work` of the core on a worker thread (the key derivation takes about a
+  // second) while a busy box says `text`; the list follows the book afterwards.
+  void RunOffThread(const QString& text, const std::function<void()>& work);
+  // Asks whether to save unsaved changes before the book is left (`lock`: for the lock,
+  // else at close). False when the user cancelled or the save was not done.
+  bool SaveBeforeLeaving(bool lock);
+  // Asks for the master password until the key files open with it, then opens the book
+  // (both off this thread). False when the program ends instead (キャンセル). A later
+  // version of the key files ends the program with its error; other errors of the keys
+  // or the vault are raised after the window took what was read.
+  bool Unlock();
+  // The book, its views and everything copied from it dropped; the placement stays.
+  void DropBook();
+  // The master password's commands of the core, off this thread.
+  void ChangeKeys(const QString& text, const std::function<void()>& change);
+  void EndProgram();
+  // The idle lock's controls and timer follow whether a master password is set.
+  void UpdateLock();
   // The key files at start (LoadKeys), begun with the error `first` of an earlier try
   // when given. While another program keeps the lock so that the first start's key
   // pair cannot be made, says so and offers to try again. True when the keys are
@@ -140,6 +184,7 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   // saving is refused). Other errors are raised.
   bool LoadKeysOrRetry(std::exception_ptr first);
 
+  std::future<TStartupLoad> FStartupLoad;  // taken by FormCreate
   std::unique_ptr<TAccountCore> FCore;
   std::unique_ptr<TQtWindowLink> FWindowLink;
   bool FClosing = false;
@@ -148,6 +193,11 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   TDeleteUndo FUndo;
   QTimer FStatusTimer;
   bool FPassShownOnce = false;
+  bool FLocked = false;  // the book dropped until the password is given again
+  bool FEnded = false;
+  int FLockMinutes = form1design::kLockMinutes;
+  std::optional<std::chrono::milliseconds> FIdleLockTime;
+  QTimer FLockRetry;  // a lock put off is tried again
 };
 
 // Strings between the book (UTF-16) and the controls.

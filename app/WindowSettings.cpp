@@ -37,3 +37,12 @@ void WriteWindowSettings(settings::TExIniFile& file, settings::TWindowLink& wind
   file.WriteBool(u"Top", u"check", values.Top);
   file.WriteInt(u"Char", u"size", values.ListFontSize);
 }
+
+int ReadLockMinutes(const settings::TExIniFile& file) {
+  return std::clamp(file.ReadInteger(u"Lock", u"Minutes", form1design::kLockMinutes), 0,
+                    form1design::kLockMinutesMaximum);
+}
+
+void WriteLockMinutes(settings::TExIniFile& file, int minutes) {
+  file.WriteInteger(u"Lock", u"Minutes", minutes);
+}

@@ -36,3 +36,9 @@ TWindowSettings ReadWindowSettings(const settings::TExIniFile& file, settings::T
 // that entry.
 void WriteWindowSettings(settings::TExIniFile& file, settings::TWindowLink& window,
                          const TWindowSettings& values);
+
+// The idle lock's minutes ("Lock", "Minutes"; 0: off), held to LockMinutesEdit's range;
+// the default when missing. Kept only for a folder with a master password: written by
+// the window only then, so that a folder without one keeps its settings file as it was.
+int ReadLockMinutes(const settings::TExIniFile& file);
+void WriteLockMinutes(settings::TExIniFile& file, int minutes);

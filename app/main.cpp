@@ -23,6 +23,7 @@ int main(int, char** argv) {
   toolkit::EnsureFonts();
   toolkit::ApplyStyle(QStringLiteral("Glow"));
   TForm1 form(std::move(early));
+  if (form.Ended()) return 0;  // キャンセル at the master password's dialog
   form.show();
   return app.exec();
 }

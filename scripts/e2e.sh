@@ -10,7 +10,10 @@
 #      next start, and it fits the 1280 x 1024 screen, also when TOVEK.ini holds the size
 #      of a window that was scaled twice (its fonts: tests/app/LayoutTest.cpp);
 #   6. a password selected in a view reaches the X11 primary selection only marked as
-#      secret.
+#      secret;
+#   7. a master password: set through the settings tab's button, the next start asks for
+#      it (a wrong one asks again), the book opens, Ctrl+L locks and the password opens
+#      it again, and キャンセル at the start's dialog ends the program writing nothing.
 # Usage: scripts/e2e.sh BUILD_DIR   (e.g. build)
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
@@ -195,4 +198,81 @@ xclip -o -selection primary -t TARGETS | grep -qx x-kde-passwordManagerHint ||
   fail "the selected password is not marked as secret"
 close_and_wait
 echo "   marked as secret"
+
+echo "== e2e 7: a master password"
+PW='e2e pass-7'
+# The password dialog: titled "TOVEK - マスターパスワード" (matched on its ASCII start).
+dialog_id() { xdotool search --onlyvisible --name '^TOVEK - ' 2>/dev/null | head -1 || true; }
+has_dialog() { [ -n "$(dialog_id)" ]; }
+no_dialog() { [ -z "$(dialog_id)" ]; }
+other_dialog() { local d; d=$(dialog_id); [ -n "$d" ] && [ "$d" != "$1" ]; }
+app_ended() { ! kill -0 "$APP" 2>/dev/null; }
+sealed() { head -c 16 "$1" 2>/dev/null | grep -qa "^TOVEK sealed key"; }
+into_dialog() {  # into_dialog KEYS...: activates the dialog, then xdotool's KEYS
+  xdotool windowactivate --sync "$(dialog_id)" >/dev/null 2>&1 || true
+  sleep 0.3
+  xdotool "$@"
+}
+type_password() {  # type_password TEXT: typed into the dialog's field, then Return
+  into_dialog type --delay 20 "$1"
+  xdotool key Return
+}
+S="$WORK/seventh"; mkdir "$S"; cp "$TOVEK" "$CLI" "$S/"; cp "$B/TOVEK.Pub" "$B/TOVEK.Pri" "$B/TOVEK.dic" "$S/"
+start "$S"
+wait_for 30 main_window || fail "no window"
+sleep 0.5
+id=$(window_id 410x446)
+click "$id" 303 8                                  # the settings tab,
+click "$id" 230 325                                # "マスターパスワード..."
+wait_for 10 has_dialog || fail "the button opened no password dialog"
+into_dialog type --delay 20 "$PW"
+xdotool key Tab
+xdotool type --delay 20 "$PW"
+xdotool key Return
+wait_for 60 sealed "$S/TOVEK.Pri" || fail "the key files were not sealed"
+wait_for 30 no_dialog || fail "the dialog stayed"
+sleep 0.5
+close_and_wait
+sealed "$S/TOVEK.Pub" || fail "TOVEK.Pub is not sealed"
+printf '%s\n' "$PW" | "$S/tovek-cli" --password-stdin list | grep -q 'Mail' ||
+  fail "tovek-cli does not open the book with the password set in the window"
+echo "   set through the settings tab: both key files sealed"
+start "$S"
+wait_for 60 has_dialog || fail "no password dialog at start"
+! main_window || fail "the main window opened before the password was given"
+read -r bx by bw bh < <(geometry "$(dialog_id)")
+cx=$((bx + bw / 2)); cy=$((by + bh / 2))
+[ $cx -gt 16 ] && [ $cx -lt 430 ] && [ $cy -gt 0 ] && [ $cy -lt 470 ] ||
+  fail "the password dialog is not over the window: centre $cx,$cy"
+first=$(dialog_id)
+type_password 'wrong'
+wait_for 60 other_dialog "$first" || fail "a wrong password was not asked again"
+! main_window || fail "the main window opened with a wrong password"
+type_password "$PW"
+wait_for 60 main_window || fail "the right password did not open the window"
+sleep 0.5
+id=$(window_id 410x446)
+click "$id" 40 30
+xdotool key Home
+sleep 0.3
+xdotool key ctrl+b
+sleep 0.3
+[ "$(xclip -o -selection clipboard)" = alice ] || fail "the book did not open (Ctrl+B gave no ID)"
+echo "   the start asked for the password (twice after a wrong one) and opened the book"
+xdotool key ctrl+l
+wait_for 10 has_dialog || fail "Ctrl+L did not lock"
+[ "$(xclip -o -selection clipboard 2>/dev/null || true)" != alice ] || fail "the lock left the ID on the clipboard"
+type_password "$PW"
+wait_for 60 no_dialog || fail "the password did not end the lock"
+sleep 0.5
+close_and_wait
+grep -aq '^\[Lock\]' "$S/TOVEK.ini" || fail "the idle lock's minutes were not written"
+echo "   Ctrl+L locked and the password opened the book again"
+before=$(cat "$S"/TOVEK.* | sha256sum)
+start "$S"
+wait_for 60 has_dialog || fail "no password dialog at start"
+into_dialog key Escape
+wait_for 20 app_ended || fail "キャンセル did not end the program"
+[ "$(cat "$S"/TOVEK.* | sha256sum)" = "$before" ] || fail "キャンセル wrote a file"
+echo "   キャンセル at the start ended the program without writing"
 echo "e2e: passed in $((SECONDS - T0)) s"

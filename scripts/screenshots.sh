@@ -5,7 +5,9 @@
 #   docs/window-filter.png  with "example" typed into the filter field (Ctrl+F);
 #   docs/window-200.png     after "200%" was chosen in the scale box on the settings tab,
 #                           as a user does, and the program was started again (the window
-#                           comes back at 200 %; no QT_SCALE_FACTOR).
+#                           comes back at 200 %; no QT_SCALE_FACTOR);
+#   docs/password-dialog.png the master password's dialog at the start, after the
+#                           password was set with the settings tab's button.
 # Usage: scripts/screenshots.sh BUILD_DIR
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -65,3 +67,33 @@ click "$ID" 207 8          # the first tab "ID & PASS"
 click "$ID" 40 44
 shot "$ROOT/docs/window-200.png"
 close_and_wait
+
+# The master password: set through the settings tab at 100 %, then the next start's dialog.
+rm -f "$WORK/TOVEK.ini"
+SCALE=1
+PW='screenshot pass'
+dialog() { xdotool search --onlyvisible --name '^TOVEK - ' 2>/dev/null | head -1 || true; }
+wait_dialog() {
+  for _ in $(seq 200); do [ -n "$(dialog)" ] && return 0; sleep 0.05; done
+  fail "no password dialog"
+}
+start
+click "$ID" 303 8          # the settings tab "設定"
+click "$ID" 230 325        # "マスターパスワード..."
+wait_dialog
+xdotool windowactivate --sync "$(dialog)" >/dev/null 2>&1 || true
+xdotool type --delay 20 "$PW"; xdotool key Tab; xdotool type --delay 20 "$PW"; xdotool key Return
+for _ in $(seq 600); do head -c 16 "$WORK/TOVEK.Pri" | grep -qa "^TOVEK sealed key" && break; sleep 0.1; done
+sleep 1
+close_and_wait
+(cd / && exec "$WORK/TOVEK" >/dev/null 2>&1) &
+APP=$!
+PIDS+=($APP)
+wait_dialog
+sleep 1
+import -frame -window "$(dialog)" "$ROOT/docs/password-dialog.png"
+echo "wrote $ROOT/docs/password-dialog.png"
+xdotool windowactivate --sync "$(dialog)" >/dev/null 2>&1 || true
+xdotool type --delay 20 "$PW"; xdotool key Return
+sleep 3
+close_and_wait 30

@@ -6,7 +6,11 @@
 #   2. a vault made by the Linux tovek-cli (import) opens without an error box, the window
 #      lists its entries (test_window_portable.exe, run beside TOVEK.exe, reads the list;
 #      it also checks the Windows clipboard formats of a copied secret, Tahoma and Qt's
-#      Japanese texts from translations\), and the book is intact afterwards.
+#      Japanese texts from translations\), and the book is intact afterwards;
+#   3. a master password set with the settings tab's button: the next start shows the
+#      password dialog, the password typed into it opens the book (the window then keeps
+#      the idle lock's minutes in TOVEK.ini), the vault is unchanged, and the Linux
+#      tovek-cli opens the folder with the same password.
 # Screenshots of both windows are left in WINDOWS_GUI_BUILD_DIR/smoke/.
 # Usage: scripts/windows-gui-smoke.sh [LINUX_BUILD_DIR] [WINDOWS_GUI_BUILD_DIR]
 #        (defaults build and build-win-gui; the Linux build must have bin/tovek-cli)
@@ -25,7 +29,7 @@ ZIP=$GUI_BUILD/TOVEK-windows-x86_64.zip
 SHOTS=$GUI_BUILD/smoke
 rm -rf "$SHOTS"
 mkdir -p "$SHOTS"
-for tool in Xvfb openbox wmctrl import wine wineserver; do
+for tool in Xvfb openbox wmctrl xdotool import wine wineserver; do
   command -v "$tool" >/dev/null || { echo "windows-gui-smoke: $tool missing (scripts/deps.sh windows)" >&2; exit 1; }
 done
 packaged=$SECONDS
@@ -126,6 +130,61 @@ cp "$GUI_BUILD/tests/app/test_window_portable.exe" "$GUI_BUILD/tests/app/Qt6Test
 (cd / && wine "$B/test_window_portable.exe" --gtest_brief=1) ||
   fail "test_window_portable.exe (the list, clipboard formats, fonts, translations)"
 echo "   the window lists the entries: $(tr '\n' ' ' <"$B/expected-titles.txt")"
+
+echo "== Windows smoke 3: a master password"
+# The password dialog: titled "TOVEK - マスターパスワード" (matched on its ASCII start).
+dialog_id() { xdotool search --onlyvisible --name '^TOVEK - ' 2>/dev/null | head -1 || true; }
+has_dialog() { [ -n "$(dialog_id)" ]; }
+main_window_only() { [ "$(windows)" = 410x446 ]; }
+sealed() { head -c 16 "$1" 2>/dev/null | grep -qa "^TOVEK sealed key"; }
+main_id() { wmctrl -lG | awk '$8 == "TOVEK" && $5 "x" $6 == "410x446" { print $1; exit }'; }
+click() { # click ID X Y: a left click inside the window's client area
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.5
+}
+into_dialog() { # into_dialog KEYS...: activates the dialog, then xdotool's KEYS
+  xdotool windowactivate --sync "$(dialog_id)" >/dev/null 2>&1 || true
+  sleep 0.5
+  xdotool "$@"
+}
+C=$WORK/third/TOVEK
+unpack "$WORK/third"
+cp "$B/TOVEK.Pub" "$B/TOVEK.Pri" "$B/TOVEK.dic" "$C/"
+PW='smoke pass-3'
+# Set through the settings tab's button, as a user does.
+start "$C"
+shows_main_window_only third-plain "$C"
+click "$(main_id)" 303 8 # the settings tab,
+click "$(main_id)" 230 325 # "マスターパスワード..."
+wait_for 30 has_dialog || fail "the button opened no password dialog"
+into_dialog type --delay 30 "$PW"
+xdotool key Tab
+xdotool type --delay 30 "$PW"
+xdotool key Return
+wait_for 120 sealed "$C/TOVEK.Pri" || fail "the key files were not sealed"
+sleep 2
+close_and_wait 30
+sealed "$C/TOVEK.Pub" || fail "TOVEK.Pub is not sealed"
+# Sealed on Windows, opened on Linux with the same password.
+printf '%s\n' "$PW" | timeout 120 "$CLI" --dir "$C" --password-stdin list | grep -q 'Mail' ||
+  fail "the Linux tovek-cli does not open the folder sealed by TOVEK.exe"
+before=$(sha256sum <"$C/TOVEK.dic")
+# The next start: the dialog first, the password typed into it opens the book.
+start "$C"
+wait_for 90 has_dialog || fail "no password dialog (TOVEK.exe output: $(cat "$C/stdout.log"))"
+sleep 1
+import -window root "$SHOTS/password.png"
+! main_window_only || fail "the main window opened before the password was given"
+into_dialog type --delay 30 "$PW"
+xdotool key Return
+wait_for 120 main_window_only ||
+  fail "the password did not open the window: $(windows | tr '\n' ' ')(screenshot $SHOTS/password.png)"
+sleep 1
+import -window root "$SHOTS/third.png"
+close_and_wait 30
+[ "$(sha256sum <"$C/TOVEK.dic")" = "$before" ] || fail "the vault changed although nothing was edited"
+grep -q '^\[Lock\]' "$C/TOVEK.ini" || fail "the window did not open the sealed book"
+echo "   set through the settings tab; the password typed into the dialog opened the book"
 
 wineserver -k >/dev/null 2>&1 || true
 echo "windows-gui-smoke: passed (package $((packaged - start_time)) s, Wine $((SECONDS - packaged)) s)"

@@ -60,7 +60,7 @@ TEST_F(WindowTest, StartUpErrorsAreShownAndTheWindowOpensWithTheStateReached) {
   const QString pri = Folder + QStringLiteral("TOVEK.Pri");
   const QByteArray keepPri = ReadFile(pri);
   for (bool early : {false, true}) {
-    SCOPED_TRACE(early ? "loaded early" : "loaded in FormCreate");
+    SCOPED_TRACE(early ? "loaded early" : "loaded when taken");
     WriteFile(pri, keepPri);
     // A vault that does not decrypt: settings are in force, the book is empty, and
     // saving is refused so that the vault keeps the whole book.
@@ -269,14 +269,13 @@ TEST_F(WindowTest, FirstStartWhileAnotherProgramHoldsTheLockOffersARetry) {
     return core;
   });
   for (bool early : {true, false}) {
-    SCOPED_TRACE(early ? "loaded early" : "loaded in FormCreate");
+    SCOPED_TRACE(early ? "loaded early" : "loaded when taken");
     QFile::remove(Folder + QStringLiteral("TOVEK.Pub"));
     QFile::remove(Folder + QStringLiteral("TOVEK.Pri"));
     auto held = std::make_unique<platform::TFileLock>();
     ASSERT_EQ(held->TryLock(U16FromQString(lock)), 0);
-    // Early, the first retry still meets the lock (the window's own core waits the
-    // full three seconds; it is let go at the first question).
-    const size_t questions = early ? 2 : 1;
+    // The first retry still meets the lock; it is let go at the second question.
+    const size_t questions = 2;
     std::vector<QString> asked;
     const toolkit::seams::TConfirmSeam retry([&](QWidget*, const QString& text) {
       asked.push_back(text);

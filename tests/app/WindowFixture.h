@@ -109,10 +109,10 @@ class WindowTest : public ::testing::Test {
   }
   void WriteIni(const char* text) { WriteFile(IniPath, QByteArray(text)); }
 
-  // `early`: as the program does it, with key files and vault loaded on a worker
-  // thread from the program entry on.
+  // The window's one start: key files and vault loaded when FormCreate takes them or,
+  // `early`, as the program does it, on a worker thread from the program entry on.
   TForm1& Start(bool early = false) {
-    Form = early ? std::make_unique<TForm1>(StartLoading()) : std::make_unique<TForm1>();
+    Form = std::make_unique<TForm1>(early ? StartLoading() : LoadWhenTaken());
     return *Form;
   }
   TForm1& StartShown() {

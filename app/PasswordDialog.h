@@ -1,0 +1,60 @@
+// The master password's dialog: the password that opens the key files (at start and
+// to end the lock), or the passwords that set, change or remove it. Masked fields,
+// OK and キャンセル; it opens over its owner, the main window, also before that is
+// shown: over where the window will open. Tests answer it through TestSeams.h.
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+#include "core/KeySeal.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+enum class TPasswordKind {
+  Open,    // the password of sealed key files
+  Set,     // a new one, typed twice
+  Change,  // the current one, then a new one typed twice
+  Remove,  // the current one
+};
+
+struct TPasswordRequest {
+  TPasswordKind Kind = TPasswordKind::Open;
+  QString Note;  // above the fields, when it asks again: why
+};
+
+// The passwords typed, in wiping storage.
+struct TPasswordAnswer {
+  std::optional<TMasterPassword> Current;  // Open, Change, Remove
+  std::optional<TMasterPassword> New;      // Set, Change
+};
+
+class TPasswordDialog : public QDialog {
+  Q_OBJECT
+ public:
+  TPasswordDialog(QWidget* owner, const TPasswordRequest& request);
+
+  QLabel* TextLabel;       // what the password is for
+  QLabel* NoteLabel;       // why it asks again, or what is missing
+  QLineEdit* CurrentEdit;  // null unless the current password is asked for
+  QLineEdit* NewEdit;      // null unless a new one is asked for
+  QLineEdit* AgainEdit;    // the new one once more
+  QPushButton* OkBtn;
+  QPushButton* CancelBtn;
+
+  // OK: closes only when every field is filled, the new password is the same twice
+  // and every text can be a password; otherwise says why and stays.
+  void accept() override;
+  // After OK: the passwords typed (once; the fields are emptied).
+  TPasswordAnswer TakeAnswer() { return std::move(FAnswer); }
+
+ private:
+  void Refuse(const QString& why);
+  TPasswordAnswer FAnswer;
+};
+
+// Asks with the dialog; nothing when the user chose キャンセル.
+std::optional<TPasswordAnswer> AskPassword(QWidget* owner, const TPasswordRequest& request);
