@@ -14,7 +14,7 @@ void TForm1::SelectIndex(int index) {
 
 void TForm1::RefillList(int select) {
   QStringList titles;
-  const std::vector<TIDRec>& entries = Book().IDRec().Entries();
+  const std::vector<TIDRec>& entries = Core().Entries().Entries();
   if (FFilter.Active()) {
     titles.reserve(static_cast<qsizetype>(FFilter.Found().size()));
     for (const int i : FFilter.Found())
@@ -30,7 +30,7 @@ void TForm1::RefillList(int select) {
 
 void TForm1::FilterEditChange() {
   const int selected = SelectedIndex();
-  FFilter.SetText(U16FromQString(FilterEdit->text()), Book().IDRec());
+  FFilter.SetText(U16FromQString(FilterEdit->text()), Core().Entries());
   // Moving entries while some are not shown would carry them between hidden ones.
   ListBox1->setDragEnabled(!FFilter.Active());
   SpinButton1->setEnabled(!FFilter.Active());
@@ -51,7 +51,7 @@ void TForm1::FilterEditChange() {
 void TForm1::UpdateFilterCount() {
   const QString count = FFilter.Active() ? QStringLiteral("%1 / %2 件")
                                                .arg(FFilter.Found().size())
-                                               .arg(FCore ? FCore->IDRec().EntryCount() : 0)
+                                               .arg(FCore ? FCore->Entries().EntryCount() : 0)
                                          : QString();
   if (count == FilterCount->text()) return;
   FilterCount->setText(count);
@@ -65,7 +65,7 @@ void TForm1::BookChanged() {
 
 void TForm1::EntryAdded(int index, const std::u16string& title) {
   // Entries are added at the end, so a row found for one is the list's last.
-  if (FFilter.EntryAdded(Book().IDRec(), index) >= 0) ListBox1->AddItem(QStringFromU16(title));
+  if (FFilter.EntryAdded(Core().Entries(), index) >= 0) ListBox1->AddItem(QStringFromU16(title));
   BookChanged();
 }
 
@@ -92,12 +92,12 @@ void TForm1::EntryMoved(int from, int to) {
 }
 
 void TForm1::EntryReplaced(int index) {
-  const TIDRec& e = Book().IDRec().Entries()[static_cast<size_t>(index)];
+  const TIDRec& e = Core().Entries().Entries()[static_cast<size_t>(index)];
   const int selected = SelectedIndex();
   if (!FFilter.Active()) {
     ListBox1->SetItemText(index, QStringFromU16(e.Title));
   } else {
-    FFilter.EntryReplaced(Book().IDRec(), index);
+    FFilter.EntryReplaced(Core().Entries(), index);
     RefillList(selected);
   }
   // The views show what the book now holds.

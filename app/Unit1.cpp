@@ -98,7 +98,7 @@ TForm1::TForm1(std::future<TStartupLoad> load, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-  if (FCore) FCore->IDRec().SetObserver(nullptr);
+  if (FCore) FCore->Entries().SetObserver(nullptr);
 }
 
 void TForm1::ConnectHandlers() {
@@ -298,22 +298,22 @@ void TForm1::ShowStatus(const QString& text) {
 }
 
 void TForm1::CopySelectedID() {
-  Clipboard.SetText(QStringFromU16(Book().IDRec().GetEntry(SelectedIndex()).ID));
+  Clipboard.SetText(QStringFromU16(Core().Entries().GetEntry(SelectedIndex()).ID));
   ShowStatus(CopiedStatus(QStringLiteral("ID ")));
 }
 
 void TForm1::CopySelectedPass() {
-  Clipboard.SetText(QStringFromU16(Book().IDRec().GetEntry(SelectedIndex()).Pass));
+  Clipboard.SetText(QStringFromU16(Core().Entries().GetEntry(SelectedIndex()).Pass));
   ShowStatus(CopiedStatus(QStringLiteral("パスワード")));
 }
 
 void TForm1::UndoDelete() {
   if (!FCore || !FUndo.CanUndo()) return;
-  const int index = FUndo.Undo(Book().IDRec());
+  const int index = FUndo.Undo(Core().Entries());
   SelectIndex(index);
-  ShowViews(Book().IDRec().GetEntry(index));
+  ShowViews(Core().Entries().GetEntry(index));
   ShowStatus(
-      QStringLiteral("「%1」を元に戻しました").arg(Named(Book().IDRec().GetEntry(index).Title)));
+      QStringLiteral("「%1」を元に戻しました").arg(Named(Core().Entries().GetEntry(index).Title)));
 }
 
 // ---- Start-up and shutdown -------------------------------------------------------
@@ -338,7 +338,7 @@ void TForm1::TakeOver(TStartupLoad load) {
   RunCommand([&] {
     if (load.Core) {
       FCore = std::move(load.Core);
-      FCore->IDRec().SetObserver(this);
+      FCore->Entries().SetObserver(this);
     } else {
       NewCore();  // the load could not even make the book: its error ends the start-up
     }
@@ -373,8 +373,8 @@ void TForm1::TakeOver(TStartupLoad load) {
     }
     // The entries read before any failing line are shown, as LoadEntries shows them.
     QStringList titles;
-    titles.reserve(FCore->IDRec().EntryCount());
-    for (const TIDRec& e : FCore->IDRec().Entries()) titles << QStringFromU16(e.Title);
+    titles.reserve(FCore->Entries().EntryCount());
+    for (const TIDRec& e : FCore->Entries().Entries()) titles << QStringFromU16(e.Title);
     ListBox1->AddItems(titles);
     if (load.BookError) std::rethrow_exception(load.BookError);
     PageControl1->setCurrentWidget(TabSheet1);
@@ -383,7 +383,7 @@ void TForm1::TakeOver(TStartupLoad load) {
 
 void TForm1::NewCore() {
   FCore = std::make_unique<TAccountCore>();
-  FCore->IDRec().SetObserver(this);
+  FCore->Entries().SetObserver(this);
 }
 
 bool TForm1::LoadKeysOrRetry(std::exception_ptr first) {
@@ -391,7 +391,7 @@ bool TForm1::LoadKeysOrRetry(std::exception_ptr first) {
   for (;;) {
     if (!error) {
       try {
-        WhileLocked([&] { Book().LoadKeys(TKeyMode::LoadOrGenerate); });
+        WhileLocked([&] { Core().LoadKeys(TKeyMode::LoadOrGenerate); });
         return true;
       } catch (const EKeysLocked&) {
         error = std::current_exception();
@@ -414,7 +414,7 @@ bool TForm1::LoadKeysOrRetry(std::exception_ptr first) {
 
 void TForm1::WhileLocked(const std::function<void()>& step) {
   toolkit::TLockWaitProgress progress(this);
-  TAccountCore& core = Book();
+  TAccountCore& core = Core();
   const bool wasWaiting = FWaiting;
   FWaiting = true;
   core.SetLockWaitHook([&progress] { progress.Tick(); });
@@ -487,10 +487,10 @@ bool TForm1::SaveBeforeLeaving(bool lock) {
 // ---- Master password and lock ------------------------------------------------------
 
 void TForm1::RunOffThread(const QString& text, const std::function<void()>& work) {
-  TAccountCore& core = Book();
+  TAccountCore& core = Core();
   // The worker has the core to itself: no list updates from its thread, no painting
   // from its lock waits (this thread keeps painting meanwhile).
-  core.IDRec().SetObserver(nullptr);
+  core.Entries().SetObserver(nullptr);
   core.SetLockWaitHook({});
   const bool wasWaiting = FWaiting;
   FWaiting = true;
@@ -499,7 +499,7 @@ void TForm1::RunOffThread(const QString& text, const std::function<void()>& work
     TAccountCore& Core;
     bool Was;
     ~TDone() {
-      Core.IDRec().SetObserver(&Form);
+      Core.Entries().SetObserver(&Form);
       Form.FWaiting = Was;
     }
   } done{*this, core, wasWaiting};
@@ -507,7 +507,7 @@ void TForm1::RunOffThread(const QString& text, const std::function<void()>& work
 }
 
 bool TForm1::Unlock() {
-  TAccountCore& core = Book();
+  TAccountCore& core = Core();
   QString note;
   for (;;) {
     std::optional<TPasswordAnswer> answer = AskPassword(this, {TPasswordKind::Open, note});
@@ -560,7 +560,7 @@ void TForm1::DropBook() {
   FLockRetry.stop();
   // setText, not clear: it also empties the edits' own undo.
   FilterEdit->setText(QString());
-  Book().CloseBook();
+  Core().CloseBook();
   RefillList(-1);
   FPassShownOnce = false;
   MaskCheckClick();
@@ -652,7 +652,7 @@ void TForm1::ChangeKeys(const QString& text, const std::function<void()>& change
 }
 
 void TForm1::MasterPassBtnClick() {
-  TAccountCore& core = Book();
+  TAccountCore& core = Core();
   if (!core.Sealed()) {
     std::optional<TPasswordAnswer> answer = AskPassword(this, {TPasswordKind::Set, {}});
     if (!answer || !answer->New) return;
@@ -757,15 +757,15 @@ bool TForm1::WriteVault(const std::function<void(TSaveMode)>& write) {
           "読み込み直す: ファイルの帳簿を読み込みます。保存していない変更は失われます。\n"
           "上書きする: この帳簿でファイルを置き換えます。ほかのプログラムの変更は失われます。\n"
           "キャンセル: どちらも変更しません。")
-          .arg(QStringFromU16(Book().VaultPath()));
+          .arg(QStringFromU16(Core().VaultPath()));
   for (;;) {
     switch (toolkit::AskVaultChanged(this, text)) {
       case toolkit::TChangedAnswer::Reload:
-        Book().ReloadBook();
+        Core().ReloadBook();
         return false;
       case toolkit::TChangedAnswer::Overwrite:
         try {
-          WhileLocked([&] { Book().OverwriteVault(*found); });
+          WhileLocked([&] { Core().OverwriteVault(*found); });
           return true;
         } catch (const EVaultChanged& e) {
           found = e.Found();
@@ -778,13 +778,13 @@ bool TForm1::WriteVault(const std::function<void(TSaveMode)>& write) {
   }
 }
 
-TAccountCore& TForm1::Book() {
+TAccountCore& TForm1::Core() {
   if (!FCore) throw Exception(TErrorKind::Internal, "この窓には帳簿がありません");
   return *FCore;
 }
 
 void TForm1::ListBox1Click() {
-  const TIDRec e = Book().IDRec().GetEntry(SelectedIndex());
+  const TIDRec e = Core().Entries().GetEntry(SelectedIndex());
   SetStartShown(IDView, QStringFromU16(e.ID));
   SetStartShown(IDEdit, QStringFromU16(e.ID));
   SetStartShown(PassView, QStringFromU16(e.Pass));
@@ -824,8 +824,8 @@ bool TForm1::ListBox1DragOver(QObject* Source) {
 void TForm1::ListBox1DragDrop(QObject*, const QPoint& Point) {
   const int n = ListBox1->ItemAtPos(Point);
   if (n == -1 || FFilter.Active()) return;
-  Book().IDRec().MoveEntry(ListBox1->ItemIndex(), n);
-  if (WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); }))
+  Core().Entries().MoveEntry(ListBox1->ItemIndex(), n);
+  if (WriteVault([&](TSaveMode mode) { Core().SaveVault(mode); }))
     ShowStatus(QStringLiteral("保存しました"));
 }
 
@@ -850,7 +850,7 @@ void TForm1::GoURLBtnClick() {
   // Without a selection there is nothing to open, as with the list's key.
   const int index = SelectedIndex();
   if (index < 0) return;
-  const TIDRec e = Book().IDRec().GetEntry(index);
+  const TIDRec e = Core().Entries().GetEntry(index);
   const TGoTarget target = UrlForGo(QStringFromU16(e.URL));
   if (target.Url.isEmpty()) return;
   if (target.Ask &&
@@ -884,18 +884,18 @@ void TForm1::ClearEdits() {
 }
 
 void TForm1::AddBtnClick() {
-  Book().IDRec().AddEntry(EntryFromEdits());
+  Core().Entries().AddEntry(EntryFromEdits());
   ClearEdits();
 }
 
 void TForm1::DelBtnClick() {
   const int index = SelectedIndex();
-  const TIDRec e = Book().IDRec().GetEntry(index);  // without a selection: the range error
+  const TIDRec e = Core().Entries().GetEntry(index);  // without a selection: the range error
   if (!toolkit::Confirm(this, QStringLiteral("「%1」を削除しますか?\n\n"
                                              "保存するまでは Ctrl+Z で元に戻せます。")
                                   .arg(Named(e.Title))))
     return;
-  Book().IDRec().DeleteEntry(index);
+  Core().Entries().DeleteEntry(index);
   FUndo.Deleted(index, e);
   ClearEdits();
   // The views showed the entry just deleted.
@@ -904,11 +904,11 @@ void TForm1::DelBtnClick() {
 }
 
 void TForm1::EditBtnClick() {
-  Book().IDRec().ReplaceEntry(EntryFromEdits(), SelectedIndex());
+  Core().Entries().ReplaceEntry(EntryFromEdits(), SelectedIndex());
 }
 
 void TForm1::SaveBtnClick() {
-  if (WriteVault([&](TSaveMode mode) { Book().SaveVault(mode); }))
+  if (WriteVault([&](TSaveMode mode) { Core().SaveVault(mode); }))
     ShowStatus(QStringLiteral("保存しました"));
 }
 
@@ -918,7 +918,7 @@ void TForm1::SpinButton1DownClick() {
   const int i = ListBox1->ItemIndex();
   const int n = ListBox1->count();
   if (i == -1 || i > n - 2) return;
-  Book().IDRec().MoveEntry(i, i + 1);
+  Core().Entries().MoveEntry(i, i + 1);
   ListBox1->SetItemIndex(i + 1);
 }
 
@@ -926,7 +926,7 @@ void TForm1::SpinButton1UpClick() {
   if (FFilter.Active()) return;
   const int i = ListBox1->ItemIndex();
   if (i < 1) return;
-  Book().IDRec().MoveEntry(i, i - 1);
+  Core().Entries().MoveEntry(i, i - 1);
   ListBox1->SetItemIndex(i - 1);
 }
 
@@ -965,14 +965,14 @@ void TForm1::ImportBtnClick() {
   const std::optional<QString> name =
       toolkit::ExecuteFileDialog(this, toolkit::TFileDialogKind::Open);
   if (!name) return;
-  Book().RefuseImportWithoutKeys();
+  Core().RefuseImportWithoutKeys();
   // The file is read and understood whole before anything changes.
   const TCsvImport read = ReadCsvImport(U16FromQString(*name));
   const QString format =
       read.FormatName.empty()
           ? QStringLiteral("TOVEK の形式")
           : QStringLiteral("%1 のエクスポート").arg(QStringFromU16(read.FormatName));
-  const int now = Book().IDRec().EntryCount();
+  const int now = Core().Entries().EntryCount();
   if (now > 0 &&
       !toolkit::Confirm(this, QStringLiteral("帳簿の %1 件を、「%2」の %3 件 (%4) で置き換えて"
                                              "保存します。よろしいですか?")
@@ -981,7 +981,7 @@ void TForm1::ImportBtnClick() {
                                   .arg(read.Entries.size())
                                   .arg(format)))
     return;
-  if (WriteVault([&](TSaveMode mode) { Book().ImportCsv(read, mode); }))
+  if (WriteVault([&](TSaveMode mode) { Core().ImportCsv(read, mode); }))
     ShowStatus(
         QStringLiteral("%1 件をインポートしました (%2)").arg(read.Entries.size()).arg(format));
 }
@@ -990,6 +990,6 @@ void TForm1::ExportBtnClick() {
   const std::optional<QString> name =
       toolkit::ExecuteFileDialog(this, toolkit::TFileDialogKind::Save);
   if (!name) return;
-  Book().ExportCsv(U16FromQString(*name));
-  ShowStatus(QStringLiteral("%1 件をエクスポートしました").arg(Book().IDRec().EntryCount()));
+  Core().ExportCsv(U16FromQString(*name));
+  ShowStatus(QStringLiteral("%1 件をエクスポートしました").arg(Core().Entries().EntryCount()));
 }

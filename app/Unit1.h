@@ -41,7 +41,8 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   // The edits' own copies (keys and context menus) through Clipboard.
   TSecretCopy EditCopies{Clipboard};
   // The book, the line buffer, the cipher and the files.
-  TAccountCore* Core() const { return FCore.get(); }
+  // (An Internal error when the start-up could not even make one.)
+  TAccountCore& Core();
   // The idle lock: runs out after the minutes of LockMinutesEdit without the user's
   // input while a master password is set.
   QTimer LockTimer;
@@ -147,7 +148,6 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   void NewCore();
   void ConnectHandlers();
   void ConnectKeys();
-  TAccountCore& Book();
   TIDRec EntryFromEdits() const;
   void ClearEdits();
   void FormClose(QCloseEvent* event);

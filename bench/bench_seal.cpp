@@ -41,8 +41,8 @@ struct Fixture {
     TAccountCore core(Folder("plain"));
     core.LoadKeys(TKeyMode::LoadOrGenerate);
     const TSealKey key = TSealKey::ForSealing(TMasterPassword::FromUtf16(kPassword));
-    for (TLbRSAKey* k : {&core.LbRSA1().PublicKey(), &core.LbRSA1().PrivateKey()}) {
-      const bool pub = k == &core.LbRSA1().PublicKey();
+    for (TLbRSAKey* k : {&core.Cipher().PublicKey(), &core.Cipher().PrivateKey()}) {
+      const bool pub = k == &core.Cipher().PublicKey();
       const platform::TWipedBuffer record = KeyRecordBytes(*k);
       const std::string sealed =
           key.Seal(pub ? TKeyRole::Public : TKeyRole::Private, record.data(), record.size());
@@ -59,7 +59,7 @@ struct Fixture {
       book.StartUp({}, TKeyMode::LoadOnly);
       for (int i = 0; i < 200; ++i) {
         const std::u16string n = platform::FromUtf8(std::to_string(i));
-        book.IDRec().AddEntry(
+        book.Entries().AddEntry(
             {u"Entry " + n, u"user" + n, u"password " + n, u"https://example.com/" + n, u"", u""});
       }
       book.SaveVault();
@@ -131,7 +131,7 @@ void OpenFolder(benchmark::State& state, const char* name) {
     if (sealed) core.SetPassword(TMasterPassword::FromUtf16(kPassword));
     core.LoadKeys(TKeyMode::LoadOnly);
     core.OpenBook();
-    if (core.IDRec().EntryCount() != 200 || core.Sealed() != sealed) std::abort();
+    if (core.Entries().EntryCount() != 200 || core.Sealed() != sealed) std::abort();
   }
 }
 

@@ -42,12 +42,12 @@ struct Fixture {
     core->LoadKeys(TKeyMode::LoadOrGenerate);
     for (int i = 0; i < kEntries; ++i) {
       const std::u16string n = platform::IntToText(i);
-      core->IDRec().AddEntry(TIDRec{u"サービス " + n + u" Example Mail",
-                                    u"user" + n + u"@example.org", u"pw-" + n + u"-Xq7#kLm2$vB9",
-                                    u"https://login.example.org/" + n, u"メモ " + n,
-                                    u"second note"});
+      core->Entries().AddEntry(TIDRec{u"サービス " + n + u" Example Mail",
+                                      u"user" + n + u"@example.org", u"pw-" + n + u"-Xq7#kLm2$vB9",
+                                      u"https://login.example.org/" + n, u"メモ " + n,
+                                      u"second note"});
     }
-    textBytes = platform::UnicodeToAnsi(VaultText(core->IDRec())).size();
+    textBytes = platform::UnicodeToAnsi(VaultText(core->Entries())).size();
     blocks = (textBytes + 52) / 53;
   }
   ~Fixture() {
@@ -86,7 +86,7 @@ double gLoadSeconds = 0;
 double gSaveSeconds = 0;
 
 void BM_PowerAndModPrivateKey(benchmark::State& state) {
-  TLbRSAKey& key = F().core->LbRSA1().PrivateKey();
+  TLbRSAKey& key = F().core->Cipher().PrivateKey();
   uint8_t bytes[63];
   platform::OsRandomBytes(bytes, sizeof bytes);
   TLbBigInt block(64);
@@ -105,7 +105,7 @@ void BM_SaveVault(benchmark::State& state) {
   Fixture& f = F();
   const double start = CpuSeconds();
   for (auto _ : state) {
-    SaveVault(f.core->IDRec(), f.core->LbRSA1(), f.core->VaultPath());
+    EncryptVaultFile(f.core->Entries(), f.core->Cipher(), f.core->VaultPath());
   }
   gSaveSeconds = (CpuSeconds() - start) / static_cast<double>(state.iterations());
   state.counters["text_bytes"] = static_cast<double>(f.textBytes);
@@ -116,13 +116,13 @@ void BM_LoadVault(benchmark::State& state) {
   Fixture& f = F();
   // On this thread alone, so that its CPU time is the whole work.
   const TScopedBlockThreads one(1);
-  SaveVault(f.core->IDRec(), f.core->LbRSA1(), f.core->VaultPath());
+  EncryptVaultFile(f.core->Entries(), f.core->Cipher(), f.core->VaultPath());
   const double start = CpuSeconds();
   for (auto _ : state) {
     TLineBuffer lines;
     TEntryBook book;
-    LoadVault(f.core->LbRSA1(), f.core->VaultPath(), lines);
-    LoadEntries(lines, book);
+    DecryptVaultFile(f.core->Cipher(), f.core->VaultPath(), lines);
+    AppendEntriesFromLines(lines, book);
     if (book.EntryCount() != kEntries) state.SkipWithError("wrong entry count");
   }
   gLoadSeconds = (CpuSeconds() - start) / static_cast<double>(state.iterations());
@@ -143,8 +143,8 @@ LoadTime TimeLoad(unsigned threads) {
   TEntryBook book;
   const double cpu = ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
-  LoadVault(f.core->LbRSA1(), f.core->VaultPath(), lines);
-  LoadEntries(lines, book);
+  DecryptVaultFile(f.core->Cipher(), f.core->VaultPath(), lines);
+  AppendEntriesFromLines(lines, book);
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
   const LoadTime t{wall.count(), ProcessCpuSeconds() - cpu};
   if (book.EntryCount() != kEntries) {
@@ -162,7 +162,7 @@ double Median(std::vector<double> v) {
 // Loads on one thread and on `threads` threads in turn, `repetitions` times each.
 void CompareThreadCounts(unsigned threads, int repetitions) {
   Fixture& f = F();
-  SaveVault(f.core->IDRec(), f.core->LbRSA1(), f.core->VaultPath());
+  EncryptVaultFile(f.core->Entries(), f.core->Cipher(), f.core->VaultPath());
   TimeLoad(0);  // warm the caches
   std::vector<double> oneWall, oneCpu, allWall, allCpu;
   for (int r = 0; r < repetitions; ++r) {

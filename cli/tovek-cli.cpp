@@ -331,8 +331,8 @@ void OpenForReading(TAccountCore& core, const Passwords& passwords) {
 
 int List(TAccountCore& core, const Passwords& passwords) {
   OpenForReading(core, passwords);
-  for (int i = 0; i < core.IDRec().EntryCount(); ++i) {
-    Out(std::to_string(i) + "\t" + platform::ToUtf8(Visible(core.IDRec().GetEntry(i).Title)) +
+  for (int i = 0; i < core.Entries().EntryCount(); ++i) {
+    Out(std::to_string(i) + "\t" + platform::ToUtf8(Visible(core.Entries().GetEntry(i).Title)) +
         "\n");
   }
   return 0;
@@ -350,7 +350,7 @@ int Show(TAccountCore& core, const std::string& indexText, bool showPassword,
     throw UsageError("INDEX には 0 以上の整数を指定してください: " + indexText);
   }
   OpenForReading(core, passwords);
-  const TIDRec e = core.IDRec().GetEntry(index);
+  const TIDRec e = core.Entries().GetEntry(index);
   Out(u"Title: " + Visible(e.Title) + u"\n");
   Out(u"ID:    " + Visible(e.ID) + u"\n");
   Out(u"Pass:  " + (showPassword ? Visible(e.Pass) : std::u16string(u"********")) + u"\n");
@@ -363,7 +363,7 @@ int Show(TAccountCore& core, const std::string& indexText, bool showPassword,
 int Export(TAccountCore& core, const std::string& file, const Passwords& passwords) {
   OpenForReading(core, passwords);
   core.ExportCsv(platform::FromUtf8(file));
-  Out(std::to_string(core.IDRec().EntryCount()) + " 件を書き出しました: " + file + "\n");
+  Out(std::to_string(core.Entries().EntryCount()) + " 件を書き出しました: " + file + "\n");
   return 0;
 }
 
@@ -376,7 +376,7 @@ int Import(TAccountCore& core, const std::string& file, const Passwords& passwor
   const std::string format = read.FormatName.empty()
                                  ? std::string("TOVEK の 6 列")
                                  : platform::ToUtf8(read.FormatName) + " のエクスポート";
-  Out(std::to_string(core.IDRec().EntryCount()) + " 件をインポートし (" + format + ")、" +
+  Out(std::to_string(core.Entries().EntryCount()) + " 件をインポートし (" + format + ")、" +
       platform::ToUtf8(core.VaultPath()) + " に保存しました\n");
   return 0;
 }
@@ -395,7 +395,7 @@ int Check(TAccountCore& core, const Passwords& passwords) {
   } else {
     Out(u"保管ファイル: なし (" + core.VaultPath() + u")\n");
   }
-  Out("項目数: " + std::to_string(core.IDRec().EntryCount()) + "\n");
+  Out("項目数: " + std::to_string(core.Entries().EntryCount()) + "\n");
   return 0;
 }
 
@@ -440,7 +440,7 @@ int Passwd(TAccountCore& core, bool remove, const Passwords& passwords) {
   core.OpenBook();
   core.SetMasterPassword(passwords.ReadNew());
   Out(u"マスターパスワードを設定しました。新しい鍵ペアで帳簿を暗号化し直しました (" +
-      platform::IntToText(core.IDRec().EntryCount()) + u" 件)。\n");
+      platform::IntToText(core.Entries().EntryCount()) + u" 件)。\n");
   return 0;
 }
 

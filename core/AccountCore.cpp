@@ -75,8 +75,8 @@ constexpr auto kSettingsTempAge = 60s;
 }  // namespace
 
 TAccountCore::TAccountCore(std::u16string programFolder)
-    : Fapath(platform::WithPathDelimiter(programFolder.empty() ? platform::ProgramFolder()
-                                                               : std::move(programFolder))),
+    : FFolder(platform::WithPathDelimiter(programFolder.empty() ? platform::ProgramFolder()
+                                                                : std::move(programFolder))),
       FCipher(std::make_unique<TLbRSA>()) {
   FCipher->SetKeySize(aks512);
   FCipher->SetPrimeTestIterations(20);
@@ -84,7 +84,7 @@ TAccountCore::TAccountCore(std::u16string programFolder)
 
 TAccountCore::~TAccountCore() = default;
 
-TLbRSA& TAccountCore::LbRSA1() {
+TLbRSA& TAccountCore::Cipher() {
   return *FCipher;
 }
 
@@ -139,12 +139,12 @@ void TAccountCore::LoadKeys(TKeyMode mode) try {
 bool TAccountCore::CreateKeyFiles(const TMasterPassword* password) {
   // The pair (and the key that seals it) is made before the lock is taken: the lock
   // covers the writes only.
-  LbRSA1().GenerateKeyPair();
+  Cipher().GenerateKeyPair();
   const std::u16string pub = PublicKeyPath();
   const std::u16string pri = PrivateKeyPath();
-  CheckKeyPair(LbRSA1().PublicKey(), LbRSA1().PrivateKey(), pub, pri);
-  platform::TWipedBuffer pubRecord = KeyRecord(LbRSA1().PublicKey());
-  platform::TWipedBuffer priRecord = KeyRecord(LbRSA1().PrivateKey());
+  CheckKeyPair(Cipher().PublicKey(), Cipher().PrivateKey(), pub, pri);
+  platform::TWipedBuffer pubRecord = KeyRecord(Cipher().PublicKey());
+  platform::TWipedBuffer priRecord = KeyRecord(Cipher().PrivateKey());
   if (password) {
     const TSealKey key = TSealKey::ForSealing(*password);
     const std::string pubSealed = key.Seal(TKeyRole::Public, pubRecord.data(), pubRecord.size());
@@ -217,8 +217,8 @@ void TAccountCore::FinishKeyPair(bool hasPub, TKeyUnsealer* unsealer) {
   if (presentRead.Sealed && !unsealer) throw PasswordNeeded(present);
   LoadKeyFrom(presentKey, presentRead, unsealer);
   std::vector<std::u16string> found;
-  for (const std::u16string& name : platform::FolderEntries(Fapath)) {
-    if (IsTempOf(name, NameOf(missing), u".new")) found.push_back(Fapath + name);
+  for (const std::u16string& name : platform::FolderEntries(FFolder)) {
+    if (IsTempOf(name, NameOf(missing), u".new")) found.push_back(FFolder + name);
   }
   std::sort(found.begin(), found.end());
   for (const std::u16string& leftover : found) {
@@ -282,8 +282,8 @@ void TAccountCore::RemoveLeftovers(TWriteLocks& locks) {
   }
   for (const std::u16string& name :
        {std::u16string(kSettingsFileName), settings::ExecutableIniName()}) {
-    patterns.push_back({Fapath + name, u".tmp", true});
-    patterns.push_back({finalOf(Fapath + name), u".tmp", true});
+    patterns.push_back({FFolder + name, u".tmp", true});
+    patterns.push_back({finalOf(FFolder + name), u".tmp", true});
   }
 
   // The leftovers in `folder`. Only under the folder's lock (`decide`) are the key
@@ -357,8 +357,8 @@ void TAccountCore::OpenBook() {
 }
 
 void TAccountCore::ReloadBook() {
-  FSmemo.Clear();
-  FIDRec.ClearBook();
+  FLines.Clear();
+  FEntries.ClearBook();
   FBookComplete = false;
   OpenBook();
 }
@@ -366,7 +366,7 @@ void TAccountCore::ReloadBook() {
 void TAccountCore::LoadVault() try {
   std::optional<TVaultSeen> seen;
   try {
-    ::LoadVault(LbRSA1(), VaultPath(), FSmemo, &seen);
+    DecryptVaultFile(Cipher(), VaultPath(), FLines, &seen);
     FVaultSeen = seen;
   } catch (Exception& e) {
     FBookComplete = false;
@@ -385,7 +385,7 @@ void TAccountCore::LoadVault() try {
 
 void TAccountCore::LoadEntries() try {
   try {
-    ::LoadEntries(FSmemo, FIDRec);
+    AppendEntriesFromLines(FLines, FEntries);
   } catch (Exception& e) {
     FBookComplete = false;
     e.NameFile(VaultPath());
@@ -444,7 +444,7 @@ std::string TAccountCore::BookBytes(TLbRSA& cipher) const {
   }
   // A vault above the readers' limit could never be opened again: refused before the
   // work of encrypting it.
-  const std::u16string text = AnsiVaultText(FIDRec);
+  const std::u16string text = AnsiVaultText(FEntries);
   const uint64_t size = VaultFileSize(platform::UnicodeToAnsi(text).size(), cipher);
   if (size > kVaultSizeLimit) {
     throw ESaveRefused(
@@ -461,7 +461,7 @@ void TAccountCore::WriteBook(const TVaultSeen* expected) {
     throw ESaveRefused(platform::Format(
         u"鍵ペアが読み込まれていないため、保管ファイル \"%s\" に保存できません。", {VaultPath()}));
   }
-  const std::string bytes = BookBytes(LbRSA1());
+  const std::string bytes = BookBytes(Cipher());
   // A vault that is no file (a dangling link, a folder) is refused as such before its
   // lock is looked for beside where it leads.
   const platform::TFileStatus status = platform::FileStatus(VaultPath());
@@ -494,8 +494,8 @@ std::vector<std::u16string> TAccountCore::OwnFiles() const {
           PrivateKeyPath(),
           LockPath(),
           VaultLockPath(),
-          Fapath + kSettingsFileName,
-          Fapath + settings::ExecutableIniName()};
+          FFolder + kSettingsFileName,
+          FFolder + settings::ExecutableIniName()};
 }
 
 void TAccountCore::ExportCsv(const std::u16string& fileName) try {
@@ -535,7 +535,7 @@ void TAccountCore::ExportCsv(const std::u16string& fileName) try {
     return 0;
   };
   try {
-    ::ExportCsv(FIDRec, FSmemo, fileName, check);
+    WriteCsvFile(FEntries, FLines, fileName, check);
   } catch (const EFCreateError&) {
     if (hit) throw refuse(*hit);
     throw;
@@ -553,10 +553,10 @@ void TAccountCore::ImportCsv(const std::u16string& fileName, TSaveMode mode) try
 
 void TAccountCore::ImportCsv(const TCsvImport& read, TSaveMode mode) try {
   RefuseImportWithoutKeys();
-  FSmemo = read.Lines;
-  FIDRec.ClearBook();
+  FLines = read.Lines;
+  FEntries.ClearBook();
   FBookComplete = false;
-  for (const TIDRec& e : read.Entries) FIDRec.AddEntry(e);
+  for (const TIDRec& e : read.Entries) FEntries.AddEntry(e);
   FBookComplete = true;
   SaveVault(mode);
 } catch (...) {

@@ -144,20 +144,20 @@ class TAccountCore {
   TAccountCore& operator=(const TAccountCore&) = delete;
 
   // The program folder, ending with a path delimiter; fixed for the core's life.
-  const std::u16string& apath() const { return Fapath; }
+  const std::u16string& Folder() const { return FFolder; }
   // The entry book; edited through its own operations, which keep it consistent.
-  TEntryBook& IDRec() { return FIDRec; }
-  const TEntryBook& IDRec() const { return FIDRec; }
+  TEntryBook& Entries() { return FEntries; }
+  const TEntryBook& Entries() const { return FEntries; }
   // The line buffer through which the vault text and the CSV lines pass.
-  TLineBuffer& Smemo() { return FSmemo; }
-  const TLineBuffer& Smemo() const { return FSmemo; }
-  TLbRSA& LbRSA1();  // the cipher component (512-bit keys, 20 prime test iterations)
+  TLineBuffer& Lines() { return FLines; }
+  const TLineBuffer& Lines() const { return FLines; }
+  TLbRSA& Cipher();  // the cipher component (512-bit keys, 20 prime test iterations)
 
-  std::u16string VaultPath() const { return Fapath + kVaultFileName; }
-  std::u16string PublicKeyPath() const { return Fapath + kPublicKeyFileName; }
-  std::u16string PrivateKeyPath() const { return Fapath + kPrivateKeyFileName; }
+  std::u16string VaultPath() const { return FFolder + kVaultFileName; }
+  std::u16string PublicKeyPath() const { return FFolder + kPublicKeyFileName; }
+  std::u16string PrivateKeyPath() const { return FFolder + kPrivateKeyFileName; }
   // The lock file of the program folder, which guards the key files.
-  std::u16string LockPath() const { return Fapath + kLockFileName; }
+  std::u16string LockPath() const { return FFolder + kLockFileName; }
   // The lock file that guards the vault: beside the file the vault leads to.
   std::u16string VaultLockPath() const { return LockFileFor(VaultPath()); }
 
@@ -188,10 +188,10 @@ class TAccountCore {
   void LoadKeys(TKeyMode mode);
   // LoadVault then LoadEntries; the book counts as whole when both succeed.
   void OpenBook();
-  // The vault file's text into Smemo, if the file exists (no error when missing; an
-  // error naming it when it is anything but a regular file, or too large).
+  // The vault file's text into the line buffer (Lines()), if the file exists (no error when
+  // missing; an error naming it when it is anything but a regular file, or too large).
   void LoadVault();
-  // Smemo's lines appended to the book.
+  // The line buffer's lines appended to the book.
   void LoadEntries();
   // Rewrites the vault from the whole book, holding the lock for the check and the
   // write. ESaveRefused while the book is not whole (or too large to be read back);
@@ -223,7 +223,7 @@ class TAccountCore {
   // could not be imported. Raises ESaveRefused before anything changes when the key pair
   // is not loaded.
   void ImportCsv(const std::u16string& fileName, TSaveMode mode = TSaveMode::CheckDisk);
-  // The same for a file already read: Smemo takes its lines, the book its entries.
+  // The same for a file already read: the line buffer takes its lines, the book its entries.
   void ImportCsv(const TCsvImport& read, TSaveMode mode = TSaveMode::CheckDisk);
   // ESaveRefused when an import could not be saved: the key pair is not loaded.
   void RefuseImportWithoutKeys() const;
@@ -273,10 +273,10 @@ class TAccountCore {
   // True once the book in memory is the whole book of the vault file or of an import.
   bool BookComplete() const { return FBookComplete; }
   // True when the book changed since it was last loaded or saved.
-  bool Modified() const { return FIDRec.ChangeCount() != FSavedChange; }
+  bool Modified() const { return FEntries.ChangeCount() != FSavedChange; }
 
  private:
-  void MarkSaved() { FSavedChange = FIDRec.ChangeCount(); }
+  void MarkSaved() { FSavedChange = FEntries.ChangeCount(); }
   // Takes the locks guarding `files`, waiting up to FLockWait; EVaultLocked (saying
   // that `what` failed) or EFOpenError naming the lock file.
   void LockForWriting(TWriteLocks& locks, const std::vector<std::u16string>& files,
@@ -323,9 +323,9 @@ class TAccountCore {
   // must be the files loaded here (EKeysChanged otherwise).
   std::array<platform::TWipedBuffer, 2> OpenKeyFiles(const TMasterPassword& current) const;
 
-  std::u16string Fapath;
-  TEntryBook FIDRec;
-  TLineBuffer FSmemo;
+  std::u16string FFolder;
+  TEntryBook FEntries;
+  TLineBuffer FLines;
   std::unique_ptr<TLbRSA> FCipher;
   bool FKeysLoaded = false;
   bool FSealed = false;

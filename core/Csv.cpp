@@ -43,8 +43,8 @@ void CsvToLines(std::string_view bytes, TLineBuffer& lines) {
   lines.SetText(platform::DecodeUtf8Strict(bytes));
 }
 
-void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName,
-               const platform::TNameCheck& check) {
+void WriteCsvFile(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName,
+                  const platform::TNameCheck& check) {
   BookToLines(book, lines);
   const std::string bytes = CsvBytes(lines);
   if (const int err = platform::ReplaceFileNoFollow(fileName, bytes.data(), bytes.size(), check);

@@ -32,8 +32,8 @@ void CsvToLines(std::string_view bytes, TLineBuffer& lines);
 // a symbolic link at the name replaced and never followed; `check` is asked about the
 // name first, platform::ReplaceFileNoFollow); `lines` then holds the lines written.
 // EFCreateError when it cannot be written.
-void ExportCsv(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName,
-               const platform::TNameCheck& check = {});
+void WriteCsvFile(const TEntryBook& book, TLineBuffer& lines, std::u16string_view fileName,
+                  const platform::TNameCheck& check = {});
 
 // Reads `fileName` into `lines`. EFOpenError naming the file when it cannot be read,
 // is no regular file or is larger than kCsvSizeLimit; EEncodingError with the file

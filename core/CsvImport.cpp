@@ -210,7 +210,7 @@ TCsvImport CsvImportFromLines(TLineBuffer lines, std::u16string_view fileName) {
   }
   TEntryBook book;
   try {
-    LoadEntries(l, book);
+    AppendEntriesFromLines(l, book);
   } catch (Exception& e) {
     // Every line before the one that stopped it became an entry.
     e.NameFile(fileName, book.EntryCount() + 1);

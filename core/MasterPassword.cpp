@@ -111,7 +111,7 @@ void TAccountCore::LoadKeyPair(TKeyUnsealer* unsealer) {
   // so they count as not loaded and the vault is left alone. A plain key's errors come
   // in the order of the files, as they always have.
   const TKeyFileRead pub = ReadKeyFile(PublicKeyPath(), TKeyRole::Public);
-  if (!pub.Sealed) LoadKeyFrom(LbRSA1().PublicKey(), pub, nullptr);
+  if (!pub.Sealed) LoadKeyFrom(Cipher().PublicKey(), pub, nullptr);
   const TKeyFileRead pri = ReadKeyFile(PrivateKeyPath(), TKeyRole::Private);
   if (pub.Sealed != pri.Sealed) {
     const std::u16string& sealed = pub.Sealed ? pub.Path : pri.Path;
@@ -125,10 +125,10 @@ void TAccountCore::LoadKeyPair(TKeyUnsealer* unsealer) {
   }
   if (pub.Sealed) {
     if (!unsealer) throw PasswordNeeded(pub.Path);
-    LoadKeyFrom(LbRSA1().PublicKey(), pub, unsealer);
+    LoadKeyFrom(Cipher().PublicKey(), pub, unsealer);
   }
-  LoadKeyFrom(LbRSA1().PrivateKey(), pri, unsealer);
-  CheckKeyPair(LbRSA1().PublicKey(), LbRSA1().PrivateKey(), PublicKeyPath(), PrivateKeyPath());
+  LoadKeyFrom(Cipher().PrivateKey(), pri, unsealer);
+  CheckKeyPair(Cipher().PublicKey(), Cipher().PrivateKey(), PublicKeyPath(), PrivateKeyPath());
   FSealed = pub.Sealed;
   FKeysSeen = {pub.Seen, pri.Seen};
 }
@@ -158,20 +158,20 @@ void TAccountCore::CheckKeysUnchanged() const {
 }
 
 void TAccountCore::RecoverUnfinishedChange(TWriteLocks& locks) {
-  if (!FolderChangePending(Fapath)) return;
+  if (!FolderChangePending(FFolder)) return;
   TFolderLocks folders;
   try {
     LockChange(locks, folders, u"中断されたマスターパスワードの変更を完了できません");
   } catch (const EVaultLocked& e) {
     throw EKeysLocked(e.Message());
   }
-  RecoverFolderChange(Fapath, folders);
+  RecoverFolderChange(FFolder, folders);
 }
 
 void TAccountCore::LockChange(TWriteLocks& locks, TFolderLocks& folders, std::u16string_view what) {
   LockForWriting(
-      locks, {Fapath + kChangeMarkerName, PublicKeyPath(), PrivateKeyPath(), VaultPath()}, what);
-  for (const std::u16string& folder : ChangeFolders(Fapath)) {
+      locks, {FFolder + kChangeMarkerName, PublicKeyPath(), PrivateKeyPath(), VaultPath()}, what);
+  for (const std::u16string& folder : ChangeFolders(FFolder)) {
     bool noLocks = false;
     if (const platform::TFileLock* lock = locks.LockOf(folder, &noLocks)) {
       folders.Held(folder, *lock);
@@ -229,14 +229,14 @@ void TAccountCore::SetMasterPassword(const TMasterPassword& password) try {
           now);
     }
   }
-  ChangeFolderFiles(Fapath,
+  ChangeFolderFiles(FFolder,
                     {{TFolderFile::PublicKey, pub.data(), pub.size()},
                      {TFolderFile::PrivateKey, pri.data(), pri.size()},
                      {TFolderFile::Vault, vault.data(), vault.size()}},
                     folders);
   // The component keeps its identity: only its keys are the new ones.
-  LbRSA1().PublicKey().Assign(cipher->PublicKey());
-  LbRSA1().PrivateKey().Assign(cipher->PrivateKey());
+  Cipher().PublicKey().Assign(cipher->PublicKey());
+  Cipher().PrivateKey().Assign(cipher->PrivateKey());
   FSealed = true;
   FKeysSeen = {KeyFileSeen(PublicKeyPath(), pub.data(), pub.size()),
                KeyFileSeen(PrivateKeyPath(), pri.data(), pri.size())};
@@ -285,7 +285,7 @@ void TAccountCore::ChangeKeyFiles(const platform::TWipedBuffer& pub,
   TFolderLocks folders;
   LockChange(locks, folders, what);
   CheckKeysUnchanged();
-  ChangeFolderFiles(Fapath,
+  ChangeFolderFiles(FFolder,
                     {{TFolderFile::PublicKey, pub.data(), pub.size()},
                      {TFolderFile::PrivateKey, pri.data(), pri.size()}},
                     folders);
@@ -317,10 +317,10 @@ void TAccountCore::RemoveMasterPassword(const TMasterPassword& current) try {
 }
 
 void TAccountCore::CloseBook() {
-  FIDRec.ClearBook();
-  FSmemo.Clear();
-  LbRSA1().PublicKey().Clear();
-  LbRSA1().PrivateKey().Clear();
+  FEntries.ClearBook();
+  FLines.Clear();
+  Cipher().PublicKey().Clear();
+  Cipher().PrivateKey().Clear();
   FKeysLoaded = false;
   FSealed = false;
   FBookComplete = false;

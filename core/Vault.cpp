@@ -53,7 +53,8 @@ void WriteVaultFile(std::u16string_view path, std::string_view bytes, TVaultSeen
   if (seen) *seen = TVaultSeen{true, written, Digest(bytes)};
 }
 
-void SaveVault(const TEntryBook& book, TLbRSA& cipher, std::u16string_view path, TVaultSeen* seen) {
+void EncryptVaultFile(const TEntryBook& book, TLbRSA& cipher, std::u16string_view path,
+                      TVaultSeen* seen) {
   WriteVaultFile(path, VaultBytes(AnsiVaultText(book), cipher), seen);
 }
 
@@ -75,8 +76,8 @@ void ReadVaultFile(std::u16string_view path, std::string& bytes, TVaultSeen& see
   seen = TVaultSeen{true, file.identity, Digest(bytes)};
 }
 
-bool LoadVault(TLbRSA& cipher, std::u16string_view path, TLineBuffer& lines,
-               std::optional<TVaultSeen>* seen) {
+bool DecryptVaultFile(TLbRSA& cipher, std::u16string_view path, TLineBuffer& lines,
+                      std::optional<TVaultSeen>* seen) {
   const platform::TFileStatus status = platform::FileStatus(path);
   if (status.Kind == platform::TFileKind::Missing) {
     if (status.Error != 0) throw EFOpenError(path, status.Error);

@@ -14,7 +14,7 @@
 class TLbRSA;
 
 // The routines below keep no state of their own. They may run on any thread, one at a
-// time per cipher component, book and line buffer (the start-up load runs LoadVault on
+// time per cipher component, book and line buffer (the start-up load runs DecryptVaultFile on
 // its worker before the window touches either).
 
 // The largest vault file that is read, and so the largest that is written.
@@ -49,8 +49,8 @@ uint64_t VaultFileSize(uint64_t ansiBytes, TLbRSA& cipher);
 void WriteVaultFile(std::u16string_view path, std::string_view bytes, TVaultSeen* seen = nullptr);
 
 // VaultBytes then WriteVaultFile.
-void SaveVault(const TEntryBook& book, TLbRSA& cipher, std::u16string_view path,
-               TVaultSeen* seen = nullptr);
+void EncryptVaultFile(const TEntryBook& book, TLbRSA& cipher, std::u16string_view path,
+                      TVaultSeen* seen = nullptr);
 
 // The last line of a file's text: the line after the last line break, or the one
 // before a break at the very end; an empty text gives an empty line.
@@ -65,5 +65,5 @@ void ReadVaultFile(std::u16string_view path, std::string& bytes, TVaultSeen& see
 // sets `lines` from the text; returns true. A missing file returns false and changes
 // nothing. On any error (EFOpenError naming the file, the cipher's errors) `lines`
 // stays as it was. `seen` receives what was read, also when decrypting then fails.
-bool LoadVault(TLbRSA& cipher, std::u16string_view path, TLineBuffer& lines,
-               std::optional<TVaultSeen>* seen = nullptr);
+bool DecryptVaultFile(TLbRSA& cipher, std::u16string_view path, TLineBuffer& lines,
+                      std::optional<TVaultSeen>* seen = nullptr);

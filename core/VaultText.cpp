@@ -101,7 +101,7 @@ std::vector<std::u16string> SplitFields(std::u16string_view line) {
   return fields;
 }
 
-void LoadEntries(const TLineBuffer& lines, TEntryBook& book) {
+void AppendEntriesFromLines(const TLineBuffer& lines, TEntryBook& book) {
   for (const auto& line : lines.Lines()) {
     auto fields = SplitFields(line);
     if (fields.size() < 6) throw EStringListError(static_cast<int>(fields.size()));

@@ -1,5 +1,5 @@
 // The vault text: one line of six comma-separated fields per entry; the line buffer
-// through which lines pass; the field splitting rule; LoadEntries.
+// through which lines pass; the field splitting rule; AppendEntriesFromLines.
 #pragma once
 
 #include <string>
@@ -51,4 +51,4 @@ std::vector<std::u16string> SplitFields(std::u16string_view line);
 // Turns every line of `lines` into an entry appended to `book` with AddEntry.
 // A line with fewer than six fields stops with EStringListError naming the index of
 // the first missing field; entries of earlier lines stay in the book.
-void LoadEntries(const TLineBuffer& lines, TEntryBook& book);
+void AppendEntriesFromLines(const TLineBuffer& lines, TEntryBook& book);

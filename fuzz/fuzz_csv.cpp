@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TEntryBook book;
   try {
     CsvToLines(bytes, lines);
-    LoadEntries(lines, book);
+    AppendEntriesFromLines(lines, book);
   } catch (const EEncodingError&) {
     if (lines.Count() != 0 || book.EntryCount() != 0) __builtin_trap();
     return 0;
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TLineBuffer read;
   CsvToLines(exported, read);
   TEntryBook back;
-  LoadEntries(read, back);
+  AppendEntriesFromLines(read, back);
   if (!(back.Entries() == book.Entries())) __builtin_trap();
   return 0;
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (read.FormatName.empty()) {
     TEntryBook book;
-    LoadEntries(lines, book);
+    AppendEntriesFromLines(lines, book);
     if (!(book.Entries() == read.Entries)) __builtin_trap();
   }
   if (read.Lines.Lines() != lines.Lines()) __builtin_trap();

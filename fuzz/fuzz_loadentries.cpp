@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lines.SetText(platform::AnsiToUnicode(bytes));
   TEntryBook book;
   try {
-    LoadEntries(lines, book);
+    AppendEntriesFromLines(lines, book);
   } catch (const EStringListError&) {
   }
   if (book.EntryCount() > lines.Count()) __builtin_trap();
   TLineBuffer again;
   again.SetText(VaultText(book));
   TEntryBook back;
-  LoadEntries(again, back);
+  AppendEntriesFromLines(again, back);
   if (!(back.Entries() == book.Entries())) __builtin_trap();
   return 0;
 }

@@ -57,7 +57,7 @@ TEST_F(WindowTest, CtrlZBringsDeletedEntriesBackUntilTheNextSave) {
   QTest::keyClick(f.ListBox1, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(BookTitles(), (QStringList{"Alpha", "Beta", "ガンマ"}));
   EXPECT_EQ(ListTexts(), BookTitles());
-  EXPECT_EQ(f.Core()->IDRec().Entries(), kThree);
+  EXPECT_EQ(f.Core().Entries().Entries(), kThree);
   // After a save there is nothing to undo.
   UserSelect(2);
   f.DelBtn->click();
@@ -122,8 +122,8 @@ TEST_F(WindowTest, ImportsOtherPasswordManagersExportsIntoTheRightFields) {
     ASSERT_EQ(ConfirmTexts.size(), 1u);
     EXPECT_TRUE(
         ConfirmTexts[0].contains(QString::fromUtf8(c.name) + QStringLiteral(" のエクスポート")));
-    ASSERT_EQ(f.Core()->IDRec().EntryCount(), 1);
-    EXPECT_EQ(f.Core()->IDRec().GetEntry(0), c.first);
+    ASSERT_EQ(f.Core().Entries().EntryCount(), 1);
+    EXPECT_EQ(f.Core().Entries().GetEntry(0), c.first);
     EXPECT_EQ(VaultEntries(), std::vector<TIDRec>{c.first});
     // The password is masked in the views and the URL field holds the URL.
     UserSelect(0);
@@ -138,7 +138,7 @@ TEST_F(WindowTest, ImportsOtherPasswordManagersExportsIntoTheRightFields) {
   EXPECT_TRUE(Messages[0].contains(QStringLiteral("TOVEK の知っている形式ではありません")));
   EXPECT_TRUE(Messages[0].contains(QStringLiteral("\"Login Name\"")));
   EXPECT_TRUE(ConfirmTexts.empty());
-  EXPECT_EQ(f.Core()->IDRec().EntryCount(), 1);
+  EXPECT_EQ(f.Core().Entries().EntryCount(), 1);
   EXPECT_EQ(VaultFile(), vault);
 }
 

@@ -54,7 +54,7 @@ TEST_F(WindowTest, AddEditDeleteAndTheViews) {
   f.TitleEdit->setText(QStringLiteral("Alpha2"));
   f.PassEdit->setText(QStringLiteral("new"));
   f.EditBtn->click();
-  EXPECT_EQ(f.Core()->IDRec().GetEntry(0).Pass, u"new");
+  EXPECT_EQ(f.Core().Entries().GetEntry(0).Pass, u"new");
   EXPECT_EQ(f.ListBox1->item(0)->text(), QStringLiteral("Alpha2"));
   EXPECT_EQ(f.PassView->text(), QStringLiteral("new"));
   EXPECT_EQ(f.TitleLabel->text(), QStringLiteral("Alpha2"));
@@ -84,7 +84,7 @@ TEST_F(WindowTest, AddEditDeleteAndTheViews) {
   f.EditBtn->click();
   EXPECT_EQ(Messages, (std::vector<QString>{kOutOfRange, kOutOfRange}));
   EXPECT_EQ(f.TitleEdit->text(), QStringLiteral("kept"));
-  EXPECT_EQ(f.Core()->IDRec().EntryCount(), 2);
+  EXPECT_EQ(f.Core().Entries().EntryCount(), 2);
   // Add appends, empties the edits and leaves the selection.
   UserSelect(1);
   f.TitleEdit->setText(QStringLiteral("Delta"));
@@ -151,7 +151,7 @@ TEST_F(WindowTest, DragAndDropInsideTheList) {
   const std::vector<TIDRec> saved = VaultEntries();
   ASSERT_EQ(saved.size(), 3u);
   EXPECT_EQ(saved[2], kThree[0]);
-  EXPECT_FALSE(f.Core()->Modified());
+  EXPECT_FALSE(f.Core().Modified());
   EXPECT_TRUE(Messages.empty());
 }
 
@@ -196,7 +196,7 @@ TEST_F(WindowTest, ExportAndImportThroughTheDialogs) {
   EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
   EXPECT_EQ(VaultEntries().size(), 2u);
   EXPECT_EQ(ConfirmTexts.size(), 2u);
-  EXPECT_FALSE(f.Core()->Modified());
+  EXPECT_FALSE(f.Core().Modified());
 }
 
 // The list and the book stay equal under any sequence of commands.
@@ -246,7 +246,7 @@ TEST_F(WindowTest, ListAndBookNeverDisagree) {
       default:
         break;
     }
-    ASSERT_EQ(f.ListBox1->count(), f.Core()->IDRec().EntryCount()) << "step " << step;
+    ASSERT_EQ(f.ListBox1->count(), f.Core().Entries().EntryCount()) << "step " << step;
     ASSERT_EQ(ListTexts(), shadow) << "step " << step;
   }
 }
@@ -312,11 +312,11 @@ TEST_F(WindowTest, KeysSaveCopyGoAndDelete) {
   QTest::keyClick(f.ListBox1, Qt::Key_Delete);
   EXPECT_EQ(ListTexts(), (QStringList{QStringLiteral("Beta"), QStringLiteral("ガンマ")}));
   EXPECT_EQ(ReadFile(vault), before);
-  EXPECT_TRUE(f.Core()->Modified());
+  EXPECT_TRUE(f.Core().Modified());
   f.PageControl1->setCurrentWidget(f.TabSheet2);
   f.TitleEdit->setFocus();
   QTest::keyClick(f.TitleEdit, Qt::Key_S, Qt::ControlModifier);
-  EXPECT_FALSE(f.Core()->Modified());
+  EXPECT_FALSE(f.Core().Modified());
   EXPECT_EQ(VaultEntries().size(), 2u);
   EXPECT_TRUE(Messages.empty());
 }
@@ -337,13 +337,13 @@ TEST_F(WindowTest, ThePassEditsMenuMakesAPasswordAndSavesNothing) {
   EXPECT_EQ(first.size(), 20);
   generate->trigger();
   EXPECT_NE(f.PassEdit->text(), first);
-  EXPECT_FALSE(f.Core()->Modified());
+  EXPECT_FALSE(f.Core().Modified());
   EXPECT_EQ(ReadFile(vault), before);
   // It reaches the book only through 追加 and the vault only through 保存.
   f.TitleEdit->setText(QStringLiteral("New"));
   const QString made = f.PassEdit->text();
   f.AddBtn->click();
-  EXPECT_EQ(QStringFromU16(f.Core()->IDRec().GetEntry(3).Pass), made);
+  EXPECT_EQ(QStringFromU16(f.Core().Entries().GetEntry(3).Pass), made);
   EXPECT_EQ(ReadFile(vault), before);
   EXPECT_TRUE(Messages.empty());
 }

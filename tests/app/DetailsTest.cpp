@@ -57,7 +57,7 @@ TEST_F(WindowTest, TheGenerateButtonShowsTheNewPasswordOnce) {
   EXPECT_TRUE(f.PassEdit->hasFocus());
   f.TitleEdit->setFocus();  // leaving the edit masks it again
   EXPECT_EQ(f.PassEdit->echoMode(), QLineEdit::Password);
-  EXPECT_FALSE(f.Core()->Modified());  // nothing saved or added
+  EXPECT_FALSE(f.Core().Modified());  // nothing saved or added
   EXPECT_EQ(f.GenPassBtn->geometry().right(), f.TitleEdit->geometry().right());
   EXPECT_LT(f.PassEdit->geometry().right(), f.GenPassBtn->geometry().left());
 }

@@ -76,7 +76,7 @@ TEST_F(FilterTest, FindsTitleIdUrlAndNotesWhateverTheWidthAndCase) {
   // The book does not change by filtering.
   EXPECT_EQ(VaultEntries(), kBook);
   EXPECT_EQ(BookTitles(), (QStringList{"Bank", "Gmail", "Shop", "ギンコウ", "Wi-Fi"}));
-  EXPECT_FALSE(Form->Core()->Modified());
+  EXPECT_FALSE(Form->Core().Modified());
 }
 
 TEST_F(FilterTest, KeysCtrlFEscapeAndEnter) {
@@ -124,8 +124,8 @@ TEST_F(FilterTest, CommandsReachTheEntryShownNotTheOneAtThatRow) {
   // 置換 replaces book entry 4; it no longer matches and leaves the list.
   f.TitleEdit->setText(QStringLiteral("Router"));
   f.EditBtn->click();
-  EXPECT_EQ(f.Core()->IDRec().GetEntry(4).Title, u"Router");
-  EXPECT_EQ(f.Core()->IDRec().GetEntry(0).Title, u"Bank");
+  EXPECT_EQ(f.Core().Entries().GetEntry(4).Title, u"Router");
+  EXPECT_EQ(f.Core().Entries().GetEntry(0).Title, u"Bank");
   EXPECT_TRUE(ListTexts().isEmpty());
   // 削除 on a filtered list deletes the entry shown.
   Type(QStringLiteral("shop"));

@@ -69,14 +69,14 @@ class MasterPasswordTest : public WindowTest {
     }
     core.OpenBook();
     QStringList titles;
-    for (const TIDRec& e : core.IDRec().Entries()) titles << QStringFromU16(e.Title);
+    for (const TIDRec& e : core.Entries().Entries()) titles << QStringFromU16(e.Title);
     return titles;
   }
   // The main window from start-up to the book opened with "right".
   TForm1& StartSealed(bool early = false) {
     Typed.push_back(QStringList{QStringLiteral("right")});
     TForm1& f = Start(early);
-    EXPECT_TRUE(f.Core()->Sealed());
+    EXPECT_TRUE(f.Core().Sealed());
     return f;
   }
   void PressCtrlL() {
@@ -165,7 +165,7 @@ TEST_F(MasterPasswordTest, StartOnASealedFolder) {
       EXPECT_EQ(f.Ended(), !k.opens);
       if (k.opens) {
         EXPECT_EQ(ListTexts(), Titles(kThree));
-        EXPECT_TRUE(f.Core()->Sealed());
+        EXPECT_TRUE(f.Core().Sealed());
         EXPECT_TRUE(f.LockTimer.isActive());
         EXPECT_TRUE(f.LockMinutesEdit->isEnabled());
         EXPECT_FALSE(f.isWindowModified());
@@ -256,7 +256,7 @@ TEST_F(MasterPasswordTest, SetChangeAndRemoveThroughTheSettingsTab) {
   EXPECT_EQ(Asked[0].Kind, TPasswordKind::Set);
   EXPECT_TRUE(Messages.empty());
   EXPECT_TRUE(FolderSealed());
-  EXPECT_TRUE(f.Core()->Sealed());
+  EXPECT_TRUE(f.Core().Sealed());
   EXPECT_FALSE(f.isWindowModified());
   EXPECT_EQ(TitlesWith(QStringLiteral("one")), Titles(kThree) << QStringLiteral("Delta"));
   EXPECT_TRUE(f.LockTimer.isActive());
@@ -290,7 +290,7 @@ TEST_F(MasterPasswordTest, SetChangeAndRemoveThroughTheSettingsTab) {
   EXPECT_EQ(Asked[0].Kind, TPasswordKind::Remove);
   EXPECT_TRUE(Messages.empty());
   EXPECT_FALSE(FolderSealed());
-  EXPECT_FALSE(f.Core()->Sealed());
+  EXPECT_FALSE(f.Core().Sealed());
   EXPECT_FALSE(f.LockTimer.isActive());
   EXPECT_EQ(VaultTitles().size(), 4);
   // キャンセル at the choice or the dialog: nothing happens.
@@ -328,8 +328,8 @@ TEST_F(MasterPasswordTest, CtrlLDropsTheBookAndTheDialogOpensItAgain) {
   WhenAsked = [&] {
     seen = true;
     EXPECT_TRUE(f.Locked());
-    EXPECT_FALSE(f.Core()->KeysLoaded());
-    EXPECT_EQ(f.Core()->IDRec().EntryCount(), 0);
+    EXPECT_FALSE(f.Core().KeysLoaded());
+    EXPECT_EQ(f.Core().Entries().EntryCount(), 0);
     EXPECT_EQ(f.ListBox1->count(), 0);
     EXPECT_TRUE(f.FilterEdit->text().isEmpty());
     for (QLineEdit* e : {f.IDView, f.PassView, f.Note1View, f.Note2View, f.URLView, f.TitleEdit,
@@ -420,7 +420,7 @@ TEST_F(MasterPasswordTest, NoLockWhileAWriterWaits) {
   TForm1& f = StartSealed();
   platform::TFileLock held;
   ASSERT_EQ(held.TryLock(U16FromQString(Folder + QStringLiteral("TOVEK.lock"))), 0);
-  f.Core()->SetLockWait(milliseconds(400));
+  f.Core().SetLockWait(milliseconds(400));
   f.SetIdleLockTime(milliseconds(0));
   bool timerRan = false;
   QTimer::singleShot(0, [&] { timerRan = true; });
@@ -451,7 +451,7 @@ TEST_F(MasterPasswordTest, KeyFilesChangedByAnotherProgram) {
   EXPECT_TRUE(Messages[0].contains(Folder + QStringLiteral("TOVEK.P")))
       << Messages[0].toStdString();
   EXPECT_EQ(ReadFile(Folder + QStringLiteral("TOVEK.Pri")), pri);
-  EXPECT_FALSE(f.Core()->Sealed());
+  EXPECT_FALSE(f.Core().Sealed());
   EXPECT_EQ(TitlesWith(QStringLiteral("theirs")), Titles(kThree));
 }
 

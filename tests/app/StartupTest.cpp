@@ -117,7 +117,7 @@ TEST_F(WindowTest, EarlyLoadGivesTheSameWindow) {
                                       QStringLiteral("ガンマ")}));
   EXPECT_EQ(BookTitles(), ListTexts());
   EXPECT_FALSE(f.MaskCheck->isChecked());
-  EXPECT_FALSE(f.Core()->Modified());
+  EXPECT_FALSE(f.Core().Modified());
   // The list follows the book from here on.
   UserSelect(1);
   f.SpinButton1DownClick();
@@ -248,7 +248,7 @@ TEST_F(WindowTest, AStartUpWorkerThatCannotMakeTheBookIsAnErrorNotAnEnd) {
       []() -> std::unique_ptr<TAccountCore> { throw Exception(TErrorKind::Internal, "no book"); });
   TForm1& f = Start(true);
   EXPECT_EQ(Messages, std::vector<QString>{QStringLiteral("no book")});
-  ASSERT_NE(f.Core(), nullptr);
+  ASSERT_NO_THROW(f.Core());
   // The window works on, and saving is refused: no keys were loaded.
   f.TitleEdit->setText(QStringLiteral("x"));
   f.AddBtn->click();
@@ -290,7 +290,7 @@ TEST_F(WindowTest, FirstStartWhileAnotherProgramHoldsTheLockOffersARetry) {
     EXPECT_FALSE(asked[0].contains(QStringLiteral("保存できません"))) << asked[0].toStdString();
     EXPECT_TRUE(asked[0].contains(lock));
     EXPECT_TRUE(Messages.empty());
-    EXPECT_TRUE(f.Core()->KeysLoaded());
+    EXPECT_TRUE(f.Core().KeysLoaded());
     EXPECT_TRUE(QFile::exists(Folder + QStringLiteral("TOVEK.Pri")));
     EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet1);
     AddInWindow("First");
@@ -314,7 +314,7 @@ TEST_F(WindowTest, FirstStartWhileAnotherProgramHoldsTheLockOffersARetry) {
   Messages.clear();
   TForm1& g = Start(true);
   EXPECT_EQ(asked, 1);
-  EXPECT_FALSE(g.Core()->KeysLoaded());
+  EXPECT_FALSE(g.Core().KeysLoaded());
   held.Unlock();
   AddInWindow("x");
   g.SaveBtn->click();

@@ -68,7 +68,7 @@ TEST_F(VaultChangedTest, EachAnswerToTheQuestion) {
         << Questions[0].toStdString();
     EXPECT_EQ(ListTexts(), k.list);
     EXPECT_EQ(VaultTitles(), k.vault);
-    EXPECT_EQ(Form->Core()->Modified(), k.modified);
+    EXPECT_EQ(Form->Core().Modified(), k.modified);
     EXPECT_EQ(Form->isWindowModified(), k.modified);
     // Reloaded, the views no longer show an entry of the book that was dropped.
     EXPECT_EQ(Form->TitleLabel->text(),
@@ -116,7 +116,7 @@ TEST_F(VaultChangedTest, EveryWritingCommandAsks) {
   CloseAnswer = toolkit::TCloseAnswer::Save;
   EXPECT_FALSE(Form->close());  // the window stays open, the change unsaved
   EXPECT_EQ(Questions.size(), 4u);
-  EXPECT_TRUE(Form->Core()->Modified());
+  EXPECT_TRUE(Form->Core().Modified());
 
   EXPECT_EQ(VaultFile(), theirs);
   EXPECT_TRUE(Messages.empty());
@@ -180,7 +180,7 @@ TEST_F(VaultChangedTest, OverwriteAsksAgainWhenTheFileChangedWhileAsking) {
   Form->SaveBtn->click();
   EXPECT_EQ(Questions.size(), 2u);
   EXPECT_EQ(VaultTitles(), (QStringList{"Alpha", "Beta", "Mine"}));
-  EXPECT_FALSE(Form->Core()->Modified());
+  EXPECT_FALSE(Form->Core().Modified());
   EXPECT_TRUE(Messages.empty());
 }
 
@@ -189,7 +189,7 @@ TEST_F(VaultChangedTest, OverwriteAsksAgainWhenTheFileChangedWhileAsking) {
 TEST_F(VaultChangedTest, AWriterWaitingForTheLockKeepsTheWindowAlive) {
   platform::TFileLock held;
   ASSERT_EQ(held.TryLock(U16FromQString(Folder + QStringLiteral("TOVEK.lock"))), 0);
-  Form->Core()->SetLockWait(std::chrono::milliseconds(600));
+  Form->Core().SetLockWait(std::chrono::milliseconds(600));
   bool handled = false;
   QTimer::singleShot(100, [&] { handled = true; });
   AddInWindow("Mine");

@@ -85,15 +85,15 @@ class WindowTest : public ::testing::Test {
     TAccountCore core(U16FromQString(Folder));
     core.LoadKeys(TKeyMode::LoadOnly);
     core.OpenBook();
-    core.IDRec().ClearBook();
-    for (const TIDRec& e : entries) core.IDRec().AddEntry(e);
+    core.Entries().ClearBook();
+    for (const TIDRec& e : entries) core.Entries().AddEntry(e);
     core.SaveVault(TSaveMode::Overwrite);
   }
   std::vector<TIDRec> VaultEntries() {
     TAccountCore core(U16FromQString(Folder));
     core.LoadKeys(TKeyMode::LoadOnly);
     core.OpenBook();
-    return core.IDRec().Entries();
+    return core.Entries().Entries();
   }
   QStringList VaultTitles() {
     QStringList titles;
@@ -105,7 +105,7 @@ class WindowTest : public ::testing::Test {
   QByteArray VaultOfText(const std::u16string& text) {
     TAccountCore core(U16FromQString(Folder));
     core.LoadKeys(TKeyMode::LoadOnly);
-    return QStringFromU16(core.LbRSA1().EncryptString(text)).toLatin1();
+    return QStringFromU16(core.Cipher().EncryptString(text)).toLatin1();
   }
   void WriteIni(const char* text) { WriteFile(IniPath, QByteArray(text)); }
 
@@ -135,7 +135,7 @@ class WindowTest : public ::testing::Test {
   }
   QStringList BookTitles() const {
     QStringList titles;
-    for (const TIDRec& e : Form->Core()->IDRec().Entries()) titles << QStringFromU16(e.Title);
+    for (const TIDRec& e : Form->Core().Entries().Entries()) titles << QStringFromU16(e.Title);
     return titles;
   }
   QPoint ItemCenter(int i) const {

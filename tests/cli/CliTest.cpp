@@ -327,7 +327,7 @@ TEST(Cli, DamagedFilesAreNamedInTheMessage) {
   {
     TAccountCore core(b.dir.Folder());
     core.LoadKeys(TKeyMode::LoadOnly);
-    shortLine = platform::ToUtf8(core.LbRSA1().EncryptString(u"A,1,2,3,4,5\r\nB,few\r\n"));
+    shortLine = platform::ToUtf8(core.Cipher().EncryptString(u"A,1,2,3,4,5\r\nB,few\r\n"));
   }
   struct Case {
     const char* name;

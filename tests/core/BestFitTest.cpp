@@ -72,7 +72,7 @@ std::vector<TIDRec> ReadBack(const std::u16string& text) {
   TLineBuffer lines;
   lines.SetText(text);
   TEntryBook book;
-  LoadEntries(lines, book);
+  AppendEntriesFromLines(lines, book);
   return book.Entries();
 }
 
@@ -123,10 +123,10 @@ TEST(BestFit, VaultFileGivesEveryFieldItsOwnBestFit) {
       six[k] = chars[(i + static_cast<size_t>(k)) % chars.size()];
       where[k] = static_cast<int>((i / 6 + static_cast<size_t>(k)) % 3);
     }
-    f.core->IDRec().AddEntry(EntryOf(six, where));
+    f.core->Entries().AddEntry(EntryOf(six, where));
   }
   f.core->SaveVault();
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(), MappedBook(f.core->IDRec().Entries()));
+  EXPECT_EQ(f.Reopen()->Entries().Entries(), MappedBook(f.core->Entries().Entries()));
 }
 
 // The CSV file is UTF-8 and holds every character as it is: export and import give the
@@ -144,7 +144,7 @@ TEST(BestFit, CsvKeepsTheCharactersAndTheImportSavesTheirBestFit) {
   BookToLines(book, written);
   CsvToLines(CsvBytes(written), read);
   TEntryBook back;
-  LoadEntries(read, back);
+  AppendEntriesFromLines(read, back);
   EXPECT_EQ(back.Entries(), book.Entries());
 
   // The two files of the report: a best fit that is a comma moved every later field
@@ -156,11 +156,11 @@ TEST(BestFit, CsvKeepsTheCharactersAndTheImportSavesTheirBestFit) {
   f.core->ImportCsv(U(f.dir / "a.csv"));
   // Each field comes back as its own best fit, whatever the system makes of it.
   const std::u16string pw = Mapped(u"pw\u201A3");
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(),
+  EXPECT_EQ(f.Reopen()->Entries().Entries(),
             (std::vector<TIDRec>{{u"Mail", u"carol", pw, u"u", u"n1", u"n2"}}));
   WriteFile(f.dir / "b.csv", "\xE2\x80\x9Ft,a,b,c,d,e\r\nok,1,2,3,4,5\r\n");
   f.core->ImportCsv(U(f.dir / "b.csv"));
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(),
+  EXPECT_EQ(f.Reopen()->Entries().Entries(),
             (std::vector<TIDRec>{{Mapped(u"\u201Ft"), u"a", u"b", u"c", u"d", u"e"},
                                  {u"ok", u"1", u"2", u"3", u"4", u"5"}}));
 #ifndef _WIN32

@@ -151,21 +151,21 @@ TEST(CsvImport, AnUnknownHeaderNamesWhatWasFoundAndWhatIsRead) {
 // export replaces the book and is saved.
 TEST(CsvImport, TheCoreSavesOnlyWhatItUnderstood) {
   Folder f;
-  f.core->IDRec().AddEntry(TIDRec{u"kept", u"id", u"pw", u"", u"", u""});
+  f.core->Entries().AddEntry(TIDRec{u"kept", u"id", u"pw", u"", u"", u""});
   f.core->SaveVault();
   const std::string vault = ReadFile(f.Vault());
   WriteFile(f.dir / "unknown.csv",
             "\xEF\xBB\xBFTitel,Benutzer,Password,URL,Notes\r\na,b,c,d,e\r\n");
   EXPECT_THROW(f.core->ImportCsv(U(f.dir / "unknown.csv")), ECsvHeaderError);
-  EXPECT_EQ(f.core->IDRec().EntryCount(), 1);
+  EXPECT_EQ(f.core->Entries().EntryCount(), 1);
   EXPECT_EQ(ReadFile(f.Vault()), vault);
 
   WriteFile(f.dir / "chrome.csv", "name,url,username,password\r\nsite,https://s.example/,u,p\r\n");
   f.core->ImportCsv(U(f.dir / "chrome.csv"));
   const std::vector<TIDRec> expect = {{u"site", u"u", u"p", u"https://s.example/", u"", u""}};
-  EXPECT_EQ(f.core->IDRec().Entries(), expect);
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(), expect);
-  EXPECT_EQ(f.core->Smemo().Count(), 2);  // the lines read, header included
+  EXPECT_EQ(f.core->Entries().Entries(), expect);
+  EXPECT_EQ(f.Reopen()->Entries().Entries(), expect);
+  EXPECT_EQ(f.core->Lines().Count(), 2);  // the lines read, header included
 }
 
 TEST(CsvImport, UrlHost) {

@@ -19,7 +19,7 @@ TIDRec All(const std::u16string& v) {
 // A folder whose vault holds one saved entry.
 struct Saved : Folder {
   Saved() {
-    core->IDRec().AddEntry(All(u"saved"));
+    core->Entries().AddEntry(All(u"saved"));
     core->SaveVault();
     vault = ReadFile(Vault());
   }
@@ -36,13 +36,13 @@ TEST(CsvExport, Bytes) {
   EXPECT_EQ(ReadFile(f.dir / "empty.csv"), "\xEF\xBB\xBF");
   EXPECT_EQ(OwnerOnlyProblem(f.dir / "empty.csv"), "");
 
-  f.core->IDRec().AddEntry(TIDRec{u"t", u"", u"", u"", u"", u""});
-  f.core->IDRec().AddEntry(TIDRec{u"日本", u"a,b", u"\"pw", u"u\"v", u"", u"\U0001F600"});
+  f.core->Entries().AddEntry(TIDRec{u"t", u"", u"", u"", u"", u""});
+  f.core->Entries().AddEntry(TIDRec{u"日本", u"a,b", u"\"pw", u"u\"v", u"", u"\U0001F600"});
   f.core->ExportCsv(U(f.dir / "out.csv"));
   EXPECT_EQ(ReadFile(f.dir / "out.csv"),
             "\xEF\xBB\xBFt,,,,,\r\n"
             "\xE6\x97\xA5\xE6\x9C\xAC,\"a,b\",\"\"\"pw\",u\"v,,\xF0\x9F\x98\x80\r\n");
-  EXPECT_EQ(f.core->Smemo().Count(), 2);
+  EXPECT_EQ(f.core->Lines().Count(), 2);
   EXPECT_FALSE(fs::exists(f.Vault()));  // the export saves nothing
 }
 
@@ -55,7 +55,7 @@ TEST(CsvExport, CannotCreate) {
   } catch (const EFCreateError& e) {
     EXPECT_EQ(e.Message().rfind(u"ファイル \"" + target + u"\" を作成できません。", 0), 0u);
   }
-  EXPECT_EQ(f.core->IDRec().EntryCount(), 1);
+  EXPECT_EQ(f.core->Entries().EntryCount(), 1);
   EXPECT_EQ(ReadFile(f.Vault()), f.vault);
 }
 
@@ -67,13 +67,13 @@ TEST(CsvImport, ReplacesBookAndSaves) {
     const std::vector<TIDRec> expect = {TIDRec{u"a", u"b", u"c", u"d", u"e", u"f"},
                                         TIDRec{u"x,y", u"\"q", u"", u"", u"", u""},
                                         TIDRec{u"日本", u"1", u"2", u"3", u"4", u"5"}};
-    EXPECT_EQ(f.core->IDRec().Entries(), expect);
-    EXPECT_EQ(f.Reopen()->IDRec().Entries(), expect);  // the vault holds the imported book
+    EXPECT_EQ(f.core->Entries().Entries(), expect);
+    EXPECT_EQ(f.Reopen()->Entries().Entries(), expect);  // the vault holds the imported book
     EXPECT_FALSE(f.core->Modified());
   }
   // An exported empty book imports to an empty book and saves an empty vault.
   f.core->ImportCsv(f.Csv("\xEF\xBB\xBF"));
-  EXPECT_EQ(f.core->IDRec().EntryCount(), 0);
+  EXPECT_EQ(f.core->Entries().EntryCount(), 0);
   EXPECT_EQ(ReadFile(f.Vault()).size(), 88u);
 }
 
@@ -83,11 +83,11 @@ TEST(CsvImport, ExportImportRoundTrip) {
   for (char16_t c = 0x20; c < 0x7F; ++c) ascii.push_back(c);
   for (const auto& e :
        {All(ascii), All(u","), All(u"\""), All(u"\"\","), All(u"\U0001F600 é"), TIDRec{}})
-    f.core->IDRec().AddEntry(e);
-  const auto book = f.core->IDRec().Entries();
+    f.core->Entries().AddEntry(e);
+  const auto book = f.core->Entries().Entries();
   f.core->ExportCsv(U(f.dir / "x.csv"));
   f.core->ImportCsv(U(f.dir / "x.csv"));
-  EXPECT_EQ(f.core->IDRec().Entries(), book);
+  EXPECT_EQ(f.core->Entries().Entries(), book);
 }
 
 TEST(CsvImport, Failures) {
@@ -130,7 +130,7 @@ TEST(CsvImport, Failures) {
     }
     // The file is read whole before anything changes: the book and the vault are as they
     // were, and the book is still whole.
-    EXPECT_EQ(f.core->IDRec().Entries(), std::vector<TIDRec>{All(u"saved")});
+    EXPECT_EQ(f.core->Entries().Entries(), std::vector<TIDRec>{All(u"saved")});
     EXPECT_EQ(ReadFile(f.Vault()), f.vault);
     EXPECT_TRUE(f.core->BookComplete());
     EXPECT_FALSE(f.core->Modified());
@@ -144,9 +144,9 @@ TEST(CsvImport, RefusedWithoutKeys) {
   WriteFile(dir / "in.csv", "a,b,c,d,e,f\r\n");
   TAccountCore core(dir.Folder());
   EXPECT_THROW(core.LoadKeys(TKeyMode::LoadOrGenerate), EKeyFileError);
-  core.IDRec().AddEntry(All(u"kept"));
+  core.Entries().AddEntry(All(u"kept"));
   EXPECT_THROW(core.ImportCsv(U(dir / "in.csv")), ESaveRefused);
-  EXPECT_EQ(core.IDRec().EntryCount(), 1);
+  EXPECT_EQ(core.Entries().EntryCount(), 1);
   EXPECT_FALSE(fs::exists(dir / "TOVEK.dic"));
 }
 

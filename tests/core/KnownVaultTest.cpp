@@ -21,7 +21,7 @@ TEST(KnownAnswers, VaultOpensToItsText) {
   cipher.PublicKey().LoadFromFile(kat::Path("TOVEK.Pub").u16string());
   cipher.PrivateKey().LoadFromFile(kat::Path("TOVEK.Pri").u16string());
   TLineBuffer lines;
-  ASSERT_TRUE(LoadVault(cipher, kat::Path("TOVEK.dic").u16string(), lines));
+  ASSERT_TRUE(DecryptVaultFile(cipher, kat::Path("TOVEK.dic").u16string(), lines));
   const std::vector<std::string> expected = kat::TextLines("vault.txt");
   ASSERT_EQ(lines.Count(), static_cast<int>(expected.size()));
   for (int i = 0; i < lines.Count(); ++i) {
@@ -29,7 +29,7 @@ TEST(KnownAnswers, VaultOpensToItsText) {
   }
 
   TEntryBook book;
-  LoadEntries(lines, book);
+  AppendEntriesFromLines(lines, book);
   ASSERT_EQ(book.EntryCount(), lines.Count());
   EXPECT_EQ(book.GetEntry(0), (TIDRec{u"日本語", u"ユーザー", u"パスワード①", u"https://例え.jp/",
                                       u"メモ、", u"ｶﾅ"}));

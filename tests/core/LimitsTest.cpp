@@ -48,7 +48,7 @@ TEST(Limits, EachFileAtItsLimitIsReadAndWrittenBack) {
          TAccountCore core(f.dir.Folder());
          core.LoadKeys(TKeyMode::LoadOnly);
          ASSERT_TRUE(core.KeysLoaded());
-         core.LbRSA1().PublicKey().StoreToFile(U(f.dir / "TOVEK.Pub"));
+         core.Cipher().PublicKey().StoreToFile(U(f.dir / "TOVEK.Pub"));
          EXPECT_EQ(ReadFile(f.dir / "TOVEK.Pub"), ReadFile(KeyPairFolder(0) / "TOVEK.Pub"));
          TAccountCore back(f.dir.Folder());
          back.LoadKeys(TKeyMode::LoadOnly);
@@ -62,7 +62,7 @@ TEST(Limits, EachFileAtItsLimitIsReadAndWrittenBack) {
        [](Folder& f) {
          // Only the last line of a vault is decrypted: a book's line after lines of
          // padding that make the file exactly as large as a vault may be.
-         f.core->IDRec().AddEntry(TIDRec{u"at the limit", u"id", u"pw", u"", u"", u""});
+         f.core->Entries().AddEntry(TIDRec{u"at the limit", u"id", u"pw", u"", u"", u""});
          f.core->SaveVault();
          const std::string line = ReadFile(f.Vault());
          const size_t padding = kVaultSizeLimit - line.size() - 2;
@@ -71,9 +71,9 @@ TEST(Limits, EachFileAtItsLimitIsReadAndWrittenBack) {
        },
        [](Folder& f) {
          auto book = f.Reopen();
-         EXPECT_EQ(book->IDRec().Entries(), f.core->IDRec().Entries());
+         EXPECT_EQ(book->Entries().Entries(), f.core->Entries().Entries());
          book->SaveVault();
-         EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+         EXPECT_EQ(f.Reopen()->Entries().Entries(), f.core->Entries().Entries());
        },
        [](Folder& f) {
          const std::string line = ReadFile(f.Vault());
@@ -108,14 +108,14 @@ TEST(Limits, AVaultIsWrittenOnlyWhenItCanBeRead) {
   Folder f;
   for (size_t n = 0; n <= 160; ++n) {
     const std::u16string text(n, u'x');
-    EXPECT_EQ(VaultBytes(text, f.core->LbRSA1()).size(), VaultFileSize(n, f.core->LbRSA1())) << n;
+    EXPECT_EQ(VaultBytes(text, f.core->Cipher()).size(), VaultFileSize(n, f.core->Cipher())) << n;
   }
   const std::u16string title(10169, u'a');
-  for (int i = 0; i < 4096; ++i) f.core->IDRec().AddEntry(TIDRec{title, u"", u"", u"", u"", u""});
-  const size_t ansi = platform::UnicodeToAnsi(AnsiVaultText(f.core->IDRec())).size();
-  EXPECT_EQ(VaultFileSize(ansi, f.core->LbRSA1()), kVaultSizeLimit);
-  EXPECT_GT(VaultFileSize(ansi + 1, f.core->LbRSA1()), kVaultSizeLimit);
-  f.core->IDRec().AddEntry(TIDRec{u"b", u"", u"", u"", u"", u""});
+  for (int i = 0; i < 4096; ++i) f.core->Entries().AddEntry(TIDRec{title, u"", u"", u"", u"", u""});
+  const size_t ansi = platform::UnicodeToAnsi(AnsiVaultText(f.core->Entries())).size();
+  EXPECT_EQ(VaultFileSize(ansi, f.core->Cipher()), kVaultSizeLimit);
+  EXPECT_GT(VaultFileSize(ansi + 1, f.core->Cipher()), kVaultSizeLimit);
+  f.core->Entries().AddEntry(TIDRec{u"b", u"", u"", u"", u"", u""});
   try {
     f.core->SaveVault();
     ADD_FAILURE() << "saved";

@@ -39,7 +39,7 @@ Files Files_(const TempDir& dir) {
 
 std::vector<std::u16string> Titles(const TAccountCore& core) {
   std::vector<std::u16string> titles;
-  for (const TIDRec& e : core.IDRec().Entries()) titles.push_back(e.Title);
+  for (const TIDRec& e : core.Entries().Entries()) titles.push_back(e.Title);
   return titles;
 }
 
@@ -47,9 +47,9 @@ std::vector<std::u16string> Titles(const TAccountCore& core) {
 // derivation is the cheap stand-in.
 struct Book {
   Book() {
-    core->IDRec().ClearBook();
+    core->Entries().ClearBook();
     for (const std::u16string& t : kTitles)
-      core->IDRec().AddEntry({t, u"id", u"pw", u"", u"", u""});
+      core->Entries().AddEntry({t, u"id", u"pw", u"", u"", u""});
     core->SaveVault();
   }
   // A new core on the folder, opened with `password` (none: without).
@@ -86,16 +86,16 @@ TEST(MasterPassword, SetChangeAndRemoveRoundTrip) {
   }
   EXPECT_EQ(Titles(*book.Open(u"erste")), kTitles);
   // The core goes on with the new keys: a save after the change opens with them.
-  book.core->IDRec().AddEntry({u"neu", u"", u"", u"", u"", u""});
+  book.core->Entries().AddEntry({u"neu", u"", u"", u"", u"", u""});
   book.core->SaveVault();
-  EXPECT_EQ(book.Open(u"erste")->IDRec().EntryCount(), 4);
+  EXPECT_EQ(book.Open(u"erste")->Entries().EntryCount(), 4);
 
   const std::string setVault = ReadFile(book.folder.Vault());
   book.core->ChangeMasterPassword(Password(u"erste"), Password(u"zweite"));
   EXPECT_TRUE(book.FilesSealed());
   EXPECT_EQ(ReadFile(book.folder.Vault()), setVault);  // the same pair: the vault stays
   EXPECT_THROW(book.Open(u"erste"), EUnsealError);
-  EXPECT_EQ(book.Open(u"zweite")->IDRec().EntryCount(), 4);
+  EXPECT_EQ(book.Open(u"zweite")->Entries().EntryCount(), 4);
   book.core->SaveVault();
 
   const std::string changedVault = ReadFile(book.folder.Vault());
@@ -105,7 +105,7 @@ TEST(MasterPassword, SetChangeAndRemoveRoundTrip) {
   EXPECT_EQ(ReadFile(book.folder.Vault()), changedVault);
   const auto reopened = book.Open();
   EXPECT_FALSE(reopened->Sealed());
-  EXPECT_EQ(reopened->IDRec().EntryCount(), 4);
+  EXPECT_EQ(reopened->Entries().EntryCount(), 4);
   // Plain records again: the pair of the set password, written as any plain pair is.
   TLbRSAKey pub(aks512);
   pub.LoadFromFile(U(book.folder.dir / "TOVEK.Pub"));
@@ -196,8 +196,8 @@ TEST(MasterPassword, SealedKeysOpenOnlyWithThePassword) {
   EXPECT_FALSE(core.KeysLoaded());
   EXPECT_FALSE(core.BookComplete());
   EXPECT_FALSE(core.Sealed());
-  EXPECT_EQ(core.IDRec().EntryCount(), 0);
-  EXPECT_EQ(core.LbRSA1().PrivateKey().Modulus().Size(), 0);
+  EXPECT_EQ(core.Entries().EntryCount(), 0);
+  EXPECT_EQ(core.Cipher().PrivateKey().Modulus().Size(), 0);
   EXPECT_THROW(core.SaveVault(), ESaveRefused);
   core.SetPassword(Password(u"geheim"));
   core.LoadKeys(TKeyMode::LoadOnly);
@@ -252,12 +252,12 @@ TEST(MasterPassword, AFirstStartWithAPasswordMakesASealedPair) {
   EXPECT_TRUE(IsSealedKeyFile(U(dir / "TOVEK.Pub")));
   EXPECT_TRUE(IsSealedKeyFile(U(dir / "TOVEK.Pri")));
   core.OpenBook();
-  core.IDRec().AddEntry({u"a", u"", u"", u"", u"", u""});
+  core.Entries().AddEntry({u"a", u"", u"", u"", u"", u""});
   core.SaveVault();
   TAccountCore next(dir.Folder());
   next.SetPassword(Password(u"anfang"));
   next.StartUp({}, TKeyMode::LoadOnly);
-  EXPECT_EQ(next.IDRec().EntryCount(), 1);
+  EXPECT_EQ(next.Entries().EntryCount(), 1);
 }
 
 // Another program set, changed or removed the password after this core loaded the keys:
@@ -284,7 +284,7 @@ TEST(MasterPassword, AnotherProgramsChangeOfTheKeysRefusesTheSave) {
     c.other(*other);
     EXPECT_TRUE(book.core->VaultChangedOnDisk());
     const Files before = Files_(book.folder.dir);
-    book.core->IDRec().AddEntry({u"mine", u"", u"", u"", u"", u""});
+    book.core->Entries().AddEntry({u"mine", u"", u"", u"", u"", u""});
     for (const TSaveMode mode : {TSaveMode::CheckDisk, TSaveMode::Overwrite}) {
       EXPECT_THROW(book.core->SaveVault(mode), EKeysChanged);
     }
@@ -391,13 +391,13 @@ TEST(MasterPassword, ACopiedSealedFolderRevealsNothing) {
   Book book;
   const std::vector<std::u16string> secrets = {u"Kennwort-7319-geheim", u"user@example.org",
                                                u"https://bank.example/login", u"秘密のメモ"};
-  book.core->IDRec().AddEntry(
+  book.core->Entries().AddEntry(
       {u"Hausbank", secrets[1], secrets[0], secrets[2], secrets[3], u"PIN 4711-0815"});
   book.core->SaveVault();
   book.core->SetMasterPassword(Password(u"sehr geheim"));
 
-  TLbRSAKey& pub = book.core->LbRSA1().PublicKey();
-  TLbRSAKey& pri = book.core->LbRSA1().PrivateKey();
+  TLbRSAKey& pub = book.core->Cipher().PublicKey();
+  TLbRSAKey& pri = book.core->Cipher().PrivateKey();
   std::vector<std::string> forbidden = Forms(FromHex(pub.GetModulusAsString()));
   for (const std::string& f : Forms(FromHex(pri.GetExponentAsString()))) forbidden.push_back(f);
   {
@@ -412,7 +412,7 @@ TEST(MasterPassword, ACopiedSealedFolderRevealsNothing) {
     forbidden.push_back(std::string(reinterpret_cast<const char*>(record.data()), record.size()));
     forbidden.push_back(Base64(record));
   }
-  for (const TIDRec& e : book.core->IDRec().Entries()) {
+  for (const TIDRec& e : book.core->Entries().Entries()) {
     for (const std::u16string& field : {e.Title, e.ID, e.Pass, e.URL, e.note1, e.note2}) {
       if (field.size() < 4) continue;
       forbidden.push_back(platform::ToUtf8(field));
@@ -441,8 +441,8 @@ TEST(MasterPassword, ACopiedSealedFolderRevealsNothing) {
   EXPECT_THROW(core.LoadKeys(TKeyMode::LoadOnly), EUnsealError);
   core.SetPassword(Password(u"sehr geheim"));
   core.StartUp({}, TKeyMode::LoadOnly);
-  ASSERT_EQ(core.IDRec().EntryCount(), 4);
-  EXPECT_EQ(core.IDRec().GetEntry(3).Pass, secrets[0]);
+  ASSERT_EQ(core.Entries().EntryCount(), 4);
+  EXPECT_EQ(core.Entries().GetEntry(3).Pass, secrets[0]);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(OwnFiles, KeyFileThatIsNoFile) {
 
 TEST(OwnFiles, FilesAboveTheLimitAreRefusedBeforeReading) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"kept"));
+  f.core->Entries().AddEntry(All(u"kept"));
   f.core->SaveVault();
   const std::string vault = ReadFile(f.Vault());
   // A CSV file of one byte more than the limit (sparse: nothing is read).
@@ -135,7 +135,7 @@ TEST(OwnFiles, FilesAboveTheLimitAreRefusedBeforeReading) {
   // needs just over the limit.
   const int entries = static_cast<int>(kVaultSizeLimit * 3 / 4 / 64 * 53 / (field.size() + 7)) + 1;
   for (int i = 0; i < entries; ++i)
-    f.core->IDRec().AddEntry(TIDRec{field, u"", u"", u"", u"", u""});
+    f.core->Entries().AddEntry(TIDRec{field, u"", u"", u"", u"", u""});
   try {
     f.core->SaveVault();
     ADD_FAILURE();
@@ -144,10 +144,10 @@ TEST(OwnFiles, FilesAboveTheLimitAreRefusedBeforeReading) {
   }
   EXPECT_EQ(ReadFile(f.Vault()), vault);
   // Without the first entry and one of the large ones it fits.
-  f.core->IDRec().DeleteEntry(0);
-  f.core->IDRec().DeleteEntry(0);
-  EXPECT_LE(VaultFileSize(platform::UnicodeToAnsi(AnsiVaultText(f.core->IDRec())).size(),
-                          f.core->LbRSA1()),
+  f.core->Entries().DeleteEntry(0);
+  f.core->Entries().DeleteEntry(0);
+  EXPECT_LE(VaultFileSize(platform::UnicodeToAnsi(AnsiVaultText(f.core->Entries())).size(),
+                          f.core->Cipher()),
             kVaultSizeLimit);
 }
 
@@ -190,7 +190,7 @@ TEST(OwnFiles, CsvLineWithNulIsRefusedWithItsLineNumber) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
     Folder f;
-    f.core->IDRec().AddEntry(All(u"saved"));
+    f.core->Entries().AddEntry(All(u"saved"));
     f.core->SaveVault();
     const std::string vault = ReadFile(f.Vault());
     WriteFile(f.dir / "in.csv", k.bytes);
@@ -202,8 +202,8 @@ TEST(OwnFiles, CsvLineWithNulIsRefusedWithItsLineNumber) {
                 u"CSV ファイル \"" + U(f.dir / "in.csv") + u"\" の " + platform::IntToText(k.line) +
                     u" 行目に NUL 文字 (U+0000) があります。インポートしませんでした。");
     }
-    EXPECT_EQ(f.core->IDRec().EntryCount(), 1);  // the book as it was
-    EXPECT_EQ(f.core->Smemo().Count(), 0);
+    EXPECT_EQ(f.core->Entries().EntryCount(), 1);  // the book as it was
+    EXPECT_EQ(f.core->Lines().Count(), 0);
     EXPECT_EQ(ReadFile(f.Vault()), vault);
   }
 }
@@ -211,7 +211,7 @@ TEST(OwnFiles, CsvLineWithNulIsRefusedWithItsLineNumber) {
 // Every failing file step names its file, the way the export names it.
 TEST(OwnFiles, FileErrorsNameTheFile) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"x"));
+  f.core->Entries().AddEntry(All(u"x"));
 #ifdef _WIN32
   for (const int err :
        {platform::kErrorAccessDenied, platform::kErrorIo, platform::kErrorDiskFull}) {
@@ -254,7 +254,7 @@ TEST(OwnFiles, FileErrorsNameTheFile) {
 // An export never replaces the program's own files, whatever the way it names them.
 TEST(OwnFiles, ExportRefusesTheProgramsOwnFiles) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"secret"));
+  f.core->Entries().AddEntry(All(u"secret"));
   f.core->SaveVault();
   TempDir other;
   fs::create_hard_link(f.dir / "TOVEK.Pub", other / "hard-link-to-key");
@@ -297,7 +297,7 @@ TEST(OwnFiles, ExportRefusesTheProgramsOwnFiles) {
     }
   }
   EXPECT_EQ(Snapshot(f.dir), before);
-  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 1);
+  EXPECT_EQ(f.Reopen()->Entries().EntryCount(), 1);
   // Any other file is fine, also in the program folder.
   f.core->ExportCsv(U(f.dir / "book.csv"));
   EXPECT_EQ(ReadFile(f.dir / "book.csv"),

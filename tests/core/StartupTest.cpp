@@ -41,18 +41,18 @@ TEST(StartUp, BothKeyFilesMissingGeneratesAPair) {
   core.StartUp();
   EXPECT_TRUE(core.KeysLoaded());
   EXPECT_TRUE(core.BookComplete());
-  EXPECT_EQ(core.IDRec().EntryCount(), 0);
+  EXPECT_EQ(core.Entries().EntryCount(), 0);
   const auto files = Snapshot(dir);
   ASSERT_EQ(files.size(), 3u);  // the key files and the lock file; no vault yet
   EXPECT_EQ(files.at("TOVEK.lock"), "");
   EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pub"), "");
   EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pri"), "");
   // The stored pair is the one in use: a vault saved now opens at the next start.
-  core.IDRec().AddEntry(TIDRec{u"t", u"i", u"p", u"u", u"1", u"2"});
+  core.Entries().AddEntry(TIDRec{u"t", u"i", u"p", u"u", u"1", u"2"});
   core.SaveVault();
   TAccountCore next(dir.Folder());
   next.StartUp();
-  EXPECT_EQ(next.IDRec().Entries(), core.IDRec().Entries());
+  EXPECT_EQ(next.Entries().Entries(), core.Entries().Entries());
   EXPECT_EQ(Snapshot(dir).at("TOVEK.Pri"), files.at("TOVEK.Pri"));  // not generated again
 }
 
@@ -81,7 +81,7 @@ TEST(StartUp, LoneKeyFileIsReportedAndNothingWritten) {
 TEST(StartUp, KeyFilesOfTwoPairsAreRefused) {
   // A vault written under pair 0 must survive a start with one key of pair 1.
   Folder f;
-  f.core->IDRec().AddEntry(TIDRec{u"t", u"i", u"p", u"u", u"1", u"2"});
+  f.core->Entries().AddEntry(TIDRec{u"t", u"i", u"p", u"u", u"1", u"2"});
   f.core->SaveVault();
   WriteFile(f.dir / "in.csv", "a,b,c,d,e,f\r\n");
   for (const char* foreign : {"TOVEK.Pub", "TOVEK.Pri"}) {
@@ -95,14 +95,14 @@ TEST(StartUp, KeyFilesOfTwoPairsAreRefused) {
       EXPECT_NE(text.find(Utf8(f.dir / "TOVEK.Pub")), std::string::npos) << text;
       EXPECT_NE(text.find(Utf8(f.dir / "TOVEK.Pri")), std::string::npos) << text;
       EXPECT_NE(text.find("対になっていません"), std::string::npos) << text;
-      EXPECT_EQ(core.IDRec().EntryCount(), 0);  // the vault was not loaded
+      EXPECT_EQ(core.Entries().EntryCount(), 0);  // the vault was not loaded
       EXPECT_THROW(core.ImportCsv(U(f.dir / "in.csv")), ESaveRefused);
       EXPECT_EQ(Snapshot(f.dir), before);
     }
   }
   // With the pair made whole again the book opens as saved.
   CopyKeys(f.dir);
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+  EXPECT_EQ(f.Reopen()->Entries().Entries(), f.core->Entries().Entries());
 }
 
 TEST(StartUp, LoadOnlyNeverGenerates) {
@@ -135,7 +135,7 @@ TEST(StartUp, KeyFileThatCannotBeCreated) {
         core.LoadKeys(TKeyMode::LoadOrGenerate);
         ADD_FAILURE() << "created";
       } catch (const EFCreateError& e) {
-        EXPECT_TRUE(e.Message().find(core.apath()) != std::u16string::npos);
+        EXPECT_TRUE(e.Message().find(core.Folder()) != std::u16string::npos);
       }
     }
     EXPECT_FALSE(core.KeysLoaded());
@@ -150,7 +150,7 @@ TEST(StartUp, KeyFileThatCannotBeCreated) {
 
 TEST(StartUp, OtherCurrentDirectory) {
   Folder f;
-  f.core->IDRec().AddEntry(TIDRec{u"t", u"", u"", u"", u"", u""});
+  f.core->Entries().AddEntry(TIDRec{u"t", u"", u"", u"", u"", u""});
   f.core->SaveVault();
   const auto before = Snapshot(f.dir);
   TempDir elsewhere;
@@ -162,26 +162,26 @@ TEST(StartUp, OtherCurrentDirectory) {
   core.StartUp([&] { steps.push_back("settings"); });
   fs::current_path(cwd);
   EXPECT_EQ(steps.size(), 1u);
-  EXPECT_EQ(core.IDRec().Entries(), f.core->IDRec().Entries());
+  EXPECT_EQ(core.Entries().Entries(), f.core->Entries().Entries());
   EXPECT_EQ(Snapshot(f.dir), before);
   EXPECT_EQ(Snapshot(elsewhere).size(), 2u);
 }
 
 TEST(StartUp, DefaultFolderIsTheProgramFolder) {
   TAccountCore core;
-  ASSERT_FALSE(core.apath().empty());
-  EXPECT_EQ(core.apath().back(), platform::PathDelimiter());
-  EXPECT_EQ(core.VaultPath(), core.apath() + u"TOVEK.dic");
+  ASSERT_FALSE(core.Folder().empty());
+  EXPECT_EQ(core.Folder().back(), platform::PathDelimiter());
+  EXPECT_EQ(core.VaultPath(), core.Folder() + u"TOVEK.dic");
 }
 
 TEST(StartUp, ModifiedFollowsLoadAndSave) {
   Folder f;
   EXPECT_FALSE(f.core->Modified());
-  f.core->IDRec().AddEntry(TIDRec{});
+  f.core->Entries().AddEntry(TIDRec{});
   EXPECT_TRUE(f.core->Modified());
   f.core->SaveVault();
   EXPECT_FALSE(f.core->Modified());
-  f.core->IDRec().MoveEntry(0, 0);  // no change
+  f.core->Entries().MoveEntry(0, 0);  // no change
   EXPECT_FALSE(f.core->Modified());
   EXPECT_FALSE(f.Reopen()->Modified());
 }

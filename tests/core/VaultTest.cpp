@@ -54,13 +54,13 @@ TEST(Vault, RoundTrips) {
   EXPECT_EQ(empty.size(), 88u);
   EXPECT_EQ(empty.substr(86), "==");
   EXPECT_EQ(OwnerOnlyProblem(f.Vault()), "");
-  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 0);
+  EXPECT_EQ(f.Reopen()->Entries().EntryCount(), 0);
 
-  for (const auto& e : Tricky()) f.core->IDRec().AddEntry(e);
+  for (const auto& e : Tricky()) f.core->Entries().AddEntry(e);
   f.core->SaveVault();
   const std::string armour = ReadFile(f.Vault());
   EXPECT_EQ(armour.find_first_of("\r\n"), std::string::npos);
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+  EXPECT_EQ(f.Reopen()->Entries().Entries(), f.core->Entries().Entries());
 }
 
 TEST(Vault, CharacterOutsideTheCodePage) {
@@ -68,21 +68,21 @@ TEST(Vault, CharacterOutsideTheCodePage) {
   const std::u16string outside = u"a\u00E9\u0100\U0001F600z";  // é and Ā and an emoji
   const std::u16string replaced = platform::AnsiToUnicode(platform::UnicodeToAnsi(outside));
   ASSERT_NE(replaced, outside);
-  f.core->IDRec().AddEntry(All(outside));
+  f.core->Entries().AddEntry(All(outside));
   f.core->SaveVault();
-  EXPECT_EQ(f.core->IDRec().GetEntry(0), All(outside));  // unchanged in memory
-  EXPECT_EQ(f.Reopen()->IDRec().GetEntry(0), All(replaced));
+  EXPECT_EQ(f.core->Entries().GetEntry(0), All(outside));  // unchanged in memory
+  EXPECT_EQ(f.Reopen()->Entries().GetEntry(0), All(replaced));
 }
 
 TEST(Vault, OnlyTheLastLineCounts) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"x"));
+  f.core->Entries().AddEntry(All(u"x"));
   f.core->SaveVault();
   const std::string armour = ReadFile(f.Vault());
   for (const std::string& content :
        {"junk\r\n" + armour, "junk\nmore junk\r" + armour, armour + "\r\n", "\n" + armour + "\n"}) {
     WriteFile(f.Vault(), content);
-    EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+    EXPECT_EQ(f.Reopen()->Entries().Entries(), f.core->Entries().Entries());
   }
   EXPECT_EQ(LastLine("a\r\nb\r\n\r\n"), "");
   EXPECT_EQ(LastLine(""), "");
@@ -99,7 +99,7 @@ TEST(Vault, OnlyTheLastLineCounts) {
 // saving is refused so the vault file is not overwritten.
 TEST(Vault, UnreadableVaults) {
   Folder source;
-  source.core->IDRec().AddEntry(All(u"secret"));
+  source.core->Entries().AddEntry(All(u"secret"));
   source.core->SaveVault();
   const std::string good = ReadFile(source.Vault());
   std::string damaged = good;
@@ -124,7 +124,7 @@ TEST(Vault, UnreadableVaults) {
     WriteFile(dir / "TOVEK.dic", k.content);
     TAccountCore core(dir.Folder());
     core.LoadKeys(TKeyMode::LoadOnly);
-    core.Smemo().Add(u"kept");
+    core.Lines().Add(u"kept");
     try {
       core.OpenBook();
       ADD_FAILURE() << "loaded";
@@ -134,10 +134,10 @@ TEST(Vault, UnreadableVaults) {
       }
       EXPECT_NE(std::string(e.what()).find(Utf8(dir / "TOVEK.dic")), std::string::npos);
     }
-    EXPECT_EQ(core.IDRec().EntryCount(), 0);
-    EXPECT_EQ(core.Smemo().Lines(), std::vector<std::u16string>{u"kept"});
+    EXPECT_EQ(core.Entries().EntryCount(), 0);
+    EXPECT_EQ(core.Lines().Lines(), std::vector<std::u16string>{u"kept"});
     EXPECT_FALSE(core.BookComplete());
-    core.IDRec().AddEntry(All(u"new"));
+    core.Entries().AddEntry(All(u"new"));
     EXPECT_THROW(core.SaveVault(), ESaveRefused);
     EXPECT_EQ(ReadFile(dir / "TOVEK.dic"), k.content);
   }
@@ -149,7 +149,7 @@ TEST(Vault, SameLoadOnEveryThreadCount) {
   Folder source;
   for (int i = 0; i < 300; ++i) {
     const std::u16string n = platform::IntToText(i);
-    source.core->IDRec().AddEntry(
+    source.core->Entries().AddEntry(
         TIDRec{u"項目 " + n, u"user" + n, u"pw," + n, u"https://e.org/" + n, u"メモ", u""});
   }
   source.core->SaveVault();
@@ -163,7 +163,7 @@ TEST(Vault, SameLoadOnEveryThreadCount) {
   const std::vector<uint8_t> zero(64, 0);
   std::vector<uint8_t> minusOne(64, 0);
   TLbBigInt m(64);
-  m.Copy(source.core->LbRSA1().PublicKey().Modulus());
+  m.Copy(source.core->Cipher().PublicKey().Modulus());
   m.SubtractByte(1);
   m.ToBuffer(minusOne.data(), 64);
   struct Case {
@@ -192,18 +192,18 @@ TEST(Vault, SameLoadOnEveryThreadCount) {
       core.LoadKeys(TKeyMode::LoadOnly);
       if (!k.message) {
         core.OpenBook();
-        EXPECT_EQ(core.IDRec().Entries(), source.core->IDRec().Entries());
+        EXPECT_EQ(core.Entries().Entries(), source.core->Entries().Entries());
         continue;
       }
-      core.Smemo().Add(u"kept");
+      core.Lines().Add(u"kept");
       try {
         core.OpenBook();
         ADD_FAILURE() << "loaded";
       } catch (const Exception& e) {
         EXPECT_EQ(e.what(), Named(source.Vault(), k.message));
       }
-      EXPECT_EQ(core.Smemo().Lines(), std::vector<std::u16string>{u"kept"});
-      EXPECT_EQ(core.IDRec().EntryCount(), 0);
+      EXPECT_EQ(core.Lines().Lines(), std::vector<std::u16string>{u"kept"});
+      EXPECT_EQ(core.Entries().EntryCount(), 0);
       EXPECT_FALSE(core.BookComplete());
     }
   }
@@ -212,18 +212,18 @@ TEST(Vault, SameLoadOnEveryThreadCount) {
 TEST(Vault, MissingVaultIsNoError) {
   Folder f;
   EXPECT_FALSE(fs::exists(f.Vault()));
-  f.core->Smemo().Add(u"kept");
+  f.core->Lines().Add(u"kept");
   f.core->LoadVault();
-  EXPECT_EQ(f.core->Smemo().Count(), 1);
+  EXPECT_EQ(f.core->Lines().Count(), 1);
   EXPECT_TRUE(f.core->BookComplete());
 }
 
 TEST(Vault, FailedSaveKeepsTheFormerVault) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"first"));
+  f.core->Entries().AddEntry(All(u"first"));
   f.core->SaveVault();
   const std::string before = ReadFile(f.Vault());
-  f.core->IDRec().AddEntry(All(u"second"));
+  f.core->Entries().AddEntry(All(u"second"));
   for (auto failing : {platform::TFileStep::Open, platform::TFileStep::Write,
                        platform::TFileStep::Flush, platform::TFileStep::Rename}) {
     {
@@ -246,17 +246,17 @@ TEST(Vault, FailedSaveKeepsTheFormerVault) {
   // After the failures a save goes through.
   f.core->SaveVault();
   EXPECT_FALSE(f.core->Modified());
-  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 2);
+  EXPECT_EQ(f.Reopen()->Entries().EntryCount(), 2);
 }
 
 TEST(Vault, LineThatStopsLoadingRefusesSaving) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"a"));
-  f.core->IDRec().AddEntry(All(u"b"));
+  f.core->Entries().AddEntry(All(u"a"));
+  f.core->Entries().AddEntry(All(u"b"));
   f.core->SaveVault();
   // A vault whose second line has too few fields (as an older program could write).
   const std::u16string text = u"a,a,a,a,a,a\r\nb,b\r\nc,c,c,c,c,c\r\n";
-  const std::string armour = platform::UnicodeToAnsi(f.core->LbRSA1().EncryptString(text));
+  const std::string armour = platform::UnicodeToAnsi(f.core->Cipher().EncryptString(text));
   WriteFile(f.Vault(), armour);
   TAccountCore next(f.dir.Folder());
   next.LoadKeys(TKeyMode::LoadOnly);
@@ -266,7 +266,7 @@ TEST(Vault, LineThatStopsLoadingRefusesSaving) {
   } catch (const EStringListError& e) {
     EXPECT_EQ(e.what(), Named(f.Vault(), "リストのインデックスが範囲を超えています (2)"));
   }
-  EXPECT_EQ(next.IDRec().EntryCount(), 1);
+  EXPECT_EQ(next.Entries().EntryCount(), 1);
   EXPECT_FALSE(next.BookComplete());
   try {
     next.SaveVault();

@@ -124,7 +124,7 @@ TEST(VaultText, RoundTrip) {
   TLineBuffer lines;
   lines.SetText(VaultText(book));
   TEntryBook back;
-  LoadEntries(lines, back);
+  AppendEntriesFromLines(lines, back);
   EXPECT_EQ(back.Entries(), book.Entries());
 }
 
@@ -150,7 +150,7 @@ TEST(LoadEntries, Lines) {
     TEntryBook book;
     book.AddEntry(TIDRec{u"before", u"", u"", u"", u"", u""});  // LoadEntries appends
     try {
-      LoadEntries(lines, book);
+      AppendEntriesFromLines(lines, book);
       EXPECT_EQ(k.missing, -1) << platform::ToUtf8(k.text);
     } catch (const EStringListError& e) {
       EXPECT_EQ(e.Message(), platform::Format(u"リストのインデックスが範囲を超えています (%d)",
@@ -167,7 +167,7 @@ TEST(LoadEntries, SevenFieldsAndAnOlderTitleWithAComma) {
   // An older file wrote the title "a,b" without quotes: seven fields, shifted values.
   lines.SetText(u"a,b,id,pw,url,n1,n2\r\nt,i,p,u,1,2,extra\r\n");
   TEntryBook book;
-  LoadEntries(lines, book);
+  AppendEntriesFromLines(lines, book);
   ASSERT_EQ(book.EntryCount(), 2);
   EXPECT_EQ(book.GetEntry(0), (TIDRec{u"a", u"b", u"id", u"pw", u"url", u"n1"}));
   EXPECT_EQ(book.GetEntry(1), (TIDRec{u"t", u"i", u"p", u"u", u"1", u"2"}));

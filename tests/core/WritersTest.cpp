@@ -43,16 +43,16 @@ std::set<std::string> Names(const fs::path& dir) {
 
 TEST(ChangedOnDisk, AnotherProgramsSaveIsNeverOverwrittenUnasked) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"first"));
+  f.core->Entries().AddEntry(All(u"first"));
   f.core->SaveVault();
   EXPECT_FALSE(f.core->VaultChangedOnDisk());
 
   auto other = f.Reopen();
-  other->IDRec().AddEntry(All(u"other's"));
+  other->Entries().AddEntry(All(u"other's"));
   other->SaveVault();
   const std::string theirs = ReadFile(f.Vault());
 
-  f.core->IDRec().AddEntry(All(u"mine"));
+  f.core->Entries().AddEntry(All(u"mine"));
   EXPECT_TRUE(f.core->VaultChangedOnDisk());
   try {
     f.core->SaveVault();
@@ -65,24 +65,24 @@ TEST(ChangedOnDisk, AnotherProgramsSaveIsNeverOverwrittenUnasked) {
 
   // Reload: the book of the file; the change made here is gone.
   auto reloaded = f.Reopen();
-  reloaded->IDRec().AddEntry(All(u"dropped"));
+  reloaded->Entries().AddEntry(All(u"dropped"));
   reloaded->ReloadBook();
-  EXPECT_EQ(reloaded->IDRec().Entries(), other->IDRec().Entries());
+  EXPECT_EQ(reloaded->Entries().Entries(), other->Entries().Entries());
   EXPECT_FALSE(reloaded->Modified());
 
   // Overwrite: this book replaces it, and the other program is the one told next.
   f.core->SaveVault(TSaveMode::Overwrite);
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+  EXPECT_EQ(f.Reopen()->Entries().Entries(), f.core->Entries().Entries());
   EXPECT_FALSE(f.core->VaultChangedOnDisk());
   EXPECT_TRUE(other->VaultChangedOnDisk());
   EXPECT_THROW(other->SaveVault(), EVaultChanged);
   // An import saves the same way: the imported book stays, unsaved, when refused.
   WriteFile(f.dir / "in.csv", "a,b,c,d,e,f\r\n");
   EXPECT_THROW(other->ImportCsv(U(f.dir / "in.csv")), EVaultChanged);
-  EXPECT_EQ(other->IDRec().EntryCount(), 1);
+  EXPECT_EQ(other->Entries().EntryCount(), 1);
   EXPECT_TRUE(other->BookComplete());
   EXPECT_TRUE(other->Modified());
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+  EXPECT_EQ(f.Reopen()->Entries().Entries(), f.core->Entries().Entries());
 }
 
 TEST(ChangedOnDisk, WhatCountsAsAChange) {
@@ -118,7 +118,7 @@ TEST(ChangedOnDisk, WhatCountsAsAChange) {
   };
   // The bytes of a vault saved elsewhere with the same keys.
   Folder source;
-  source.core->IDRec().AddEntry(All(u"elsewhere"));
+  source.core->Entries().AddEntry(All(u"elsewhere"));
   source.core->SaveVault();
   const std::string elsewhere = ReadFile(source.Vault());
   for (const Case& k : cases) {
@@ -147,13 +147,13 @@ TEST(ChangedOnDisk, WhatCountsAsAChange) {
 
 TEST(WriterLock, ASecondWriterWaitsThenGivesUpWhileReadingGoesOn) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"saved"));
+  f.core->Entries().AddEntry(All(u"saved"));
   f.core->SaveVault();
   const std::string vault = ReadFile(f.Vault());
   platform::TFileLock held;  // another writer at work
   ASSERT_EQ(held.TryLock(U(f.dir / "TOVEK.lock")), 0);
 
-  f.core->IDRec().AddEntry(All(u"waiting"));
+  f.core->Entries().AddEntry(All(u"waiting"));
   f.core->SetLockWait(300ms);
   const auto start = std::chrono::steady_clock::now();
   try {
@@ -167,13 +167,13 @@ TEST(WriterLock, ASecondWriterWaitsThenGivesUpWhileReadingGoesOn) {
   EXPECT_TRUE(f.core->Modified());
   // Reading never waits for the lock.
   auto reader = f.Reopen();
-  EXPECT_EQ(reader->IDRec().EntryCount(), 1);
+  EXPECT_EQ(reader->Entries().EntryCount(), 1);
   reader->ReloadBook();
   EXPECT_FALSE(reader->VaultChangedOnDisk());
   // Once the other writer is done, the save goes through.
   held.Unlock();
   f.core->SaveVault();
-  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 2);
+  EXPECT_EQ(f.Reopen()->Entries().EntryCount(), 2);
 }
 
 // ---- Nothing left behind ----------------------------------------------------------------
@@ -359,7 +359,7 @@ TEST(KeyPair, AFailedFirstStartRemovesOnlyTheKeyFileItPlaced) {
 // would encrypt a vault nothing can open: refused before anything is written.
 TEST(KeyPair, KeysThatAreNoPairAreRefusedBeforeAnythingIsWritten) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"kept"));
+  f.core->Entries().AddEntry(All(u"kept"));
   f.core->SaveVault();
   WriteFile(f.dir / "book.csv", "a,b,c,d,e,f\r\n");
   for (const char* damaged : {"TOVEK.Pub", "TOVEK.Pri"}) {
@@ -381,19 +381,19 @@ TEST(KeyPair, KeysThatAreNoPairAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(Snapshot(f.dir), before);
   }
   CopyKeys(f.dir);
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+  EXPECT_EQ(f.Reopen()->Entries().Entries(), f.core->Entries().Entries());
 }
 
 // ---- Overwrite only what was asked about -------------------------------------------------
 
 TEST(ChangedOnDisk, OverwriteReplacesOnlyTheFileItWasAskedAbout) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"first"));
+  f.core->Entries().AddEntry(All(u"first"));
   f.core->SaveVault();
   auto other = f.Reopen();
-  other->IDRec().AddEntry(All(u"other's"));
+  other->Entries().AddEntry(All(u"other's"));
   other->SaveVault();
-  f.core->IDRec().AddEntry(All(u"mine"));
+  f.core->Entries().AddEntry(All(u"mine"));
   TVaultSeen asked;
   try {
     f.core->SaveVault();
@@ -402,7 +402,7 @@ TEST(ChangedOnDisk, OverwriteReplacesOnlyTheFileItWasAskedAbout) {
     asked = e.Found();
   }
   // While the question is open, the other program saves once more.
-  other->IDRec().AddEntry(All(u"other's again"));
+  other->Entries().AddEntry(All(u"other's again"));
   other->SaveVault();
   const std::string again = ReadFile(f.Vault());
   TVaultSeen now;
@@ -415,11 +415,11 @@ TEST(ChangedOnDisk, OverwriteReplacesOnlyTheFileItWasAskedAbout) {
   EXPECT_EQ(ReadFile(f.Vault()), again);
   // Asked again and answered again: now it is replaced.
   f.core->OverwriteVault(now);
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+  EXPECT_EQ(f.Reopen()->Entries().Entries(), f.core->Entries().Entries());
   EXPECT_FALSE(f.core->Modified());
   // A file that was missing when asked about is overwritten only while still missing.
   fs::remove(f.Vault());
-  f.core->IDRec().AddEntry(All(u"later"));
+  f.core->Entries().AddEntry(All(u"later"));
   try {
     f.core->SaveVault();
   } catch (const EVaultChanged& e) {
@@ -427,7 +427,7 @@ TEST(ChangedOnDisk, OverwriteReplacesOnlyTheFileItWasAskedAbout) {
   }
   EXPECT_FALSE(asked.Exists);
   f.core->OverwriteVault(asked);
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(), f.core->IDRec().Entries());
+  EXPECT_EQ(f.Reopen()->Entries().Entries(), f.core->Entries().Entries());
 }
 
 // ---- Where the lock is -----------------------------------------------------------------
@@ -475,19 +475,19 @@ TEST(WriterLock, WithoutLocksTheChangeCheckStillHolds) {
   });
   std::vector<std::u16string> notices;
   f.core->SetNoticeHook([&](const std::u16string& n) { notices.push_back(n); });
-  f.core->IDRec().AddEntry(All(u"first"));
+  f.core->Entries().AddEntry(All(u"first"));
   f.core->SaveVault();
-  f.core->IDRec().AddEntry(All(u"second"));
+  f.core->Entries().AddEntry(All(u"second"));
   f.core->SaveVault();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find(f.core->VaultLockPath()), std::u16string::npos);
   EXPECT_NE(notices[0].find(u"ロックに対応していません"), std::u16string::npos);
   auto other = f.Reopen();
-  other->IDRec().AddEntry(All(u"other's"));
+  other->Entries().AddEntry(All(u"other's"));
   other->SaveVault();
-  f.core->IDRec().AddEntry(All(u"mine"));
+  f.core->Entries().AddEntry(All(u"mine"));
   EXPECT_THROW(f.core->SaveVault(), EVaultChanged);
-  EXPECT_EQ(f.Reopen()->IDRec().Entries(), other->IDRec().Entries());
+  EXPECT_EQ(f.Reopen()->Entries().Entries(), other->Entries().Entries());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(CliOtherUser, ReadOnlyProgramFolderWithItsVaultElsewhere) {
     TAccountCore core(program.Folder());
     core.LoadKeys(TKeyMode::LoadOnly);
     core.OpenBook();
-    core.IDRec().AddEntry(TIDRec{u"old", u"", u"", u"", u"", u""});
+    core.Entries().AddEntry(TIDRec{u"old", u"", u"", u"", u"", u""});
     core.SaveVault();
   }
   fs::rename(program / "TOVEK.dic", shared / "TOVEK.dic");
@@ -74,8 +74,8 @@ TEST(CliOtherUser, ReadOnlyProgramFolderWithItsVaultElsewhere) {
   TAccountCore core(program.Folder());
   core.LoadKeys(TKeyMode::LoadOnly);
   core.OpenBook();
-  ASSERT_EQ(core.IDRec().EntryCount(), 1);
-  EXPECT_EQ(core.IDRec().GetEntry(0).Title, u"new");
+  ASSERT_EQ(core.Entries().EntryCount(), 1);
+  EXPECT_EQ(core.Entries().GetEntry(0).Title, u"new");
 }
 
 }  // namespace

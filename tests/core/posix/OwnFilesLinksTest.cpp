@@ -24,13 +24,13 @@ TIDRec All(const std::u16string& v) {
 TEST(OwnFiles, VaultBehindALink) {
   Folder f;
   TempDir synced;
-  f.core->IDRec().AddEntry(All(u"first"));
+  f.core->Entries().AddEntry(All(u"first"));
   f.core->SaveVault();
   fs::rename(f.Vault(), synced / "TOVEK.dic");
   fs::create_symlink(synced / "TOVEK.dic", f.Vault());
   auto book = f.Reopen();
-  EXPECT_EQ(book->IDRec().Entries(), f.core->IDRec().Entries());
-  book->IDRec().AddEntry(All(u"second"));
+  EXPECT_EQ(book->Entries().Entries(), f.core->Entries().Entries());
+  book->Entries().AddEntry(All(u"second"));
   book->SaveVault();
   EXPECT_TRUE(fs::is_symlink(f.Vault()));
   EXPECT_EQ(fs::read_symlink(f.Vault()), synced / "TOVEK.dic");
@@ -39,11 +39,11 @@ TEST(OwnFiles, VaultBehindALink) {
             (std::map<std::string, std::string>{{"TOVEK.dic", ReadFile(synced / "TOVEK.dic")},
                                                 {"TOVEK.lock", ""}}));
   EXPECT_EQ(OwnerOnlyProblem(synced / "TOVEK.dic"), "");
-  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 2);
+  EXPECT_EQ(f.Reopen()->Entries().EntryCount(), 2);
   // Key files are read through links as well.
   fs::rename(f.dir / "TOVEK.Pri", synced / "TOVEK.Pri");
   fs::create_symlink(synced / "TOVEK.Pri", f.dir / "TOVEK.Pri");
-  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 2);
+  EXPECT_EQ(f.Reopen()->Entries().EntryCount(), 2);
 }
 
 // An export never follows the last component of its path: a link at the name (put in
@@ -51,7 +51,7 @@ TEST(OwnFiles, VaultBehindALink) {
 // to stays as it was.
 TEST(OwnFiles, ExportReplacesALinkAtTheNameNeverItsTarget) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"secret"));
+  f.core->Entries().AddEntry(All(u"secret"));
   TempDir shared;
   WriteFile(shared / "notes.txt", "someone's notes");
   fs::create_symlink(shared / "notes.txt", shared / "out.csv");
@@ -72,7 +72,7 @@ TEST(OwnFiles, ExportReplacesALinkAtTheNameNeverItsTarget) {
 // name is checked and written in one folder without being followed.
 TEST(OwnFiles, ExportRacingALinkSwapNeverReplacesAKeyFile) {
   Folder f;
-  f.core->IDRec().AddEntry(All(u"secret"));
+  f.core->Entries().AddEntry(All(u"secret"));
   f.core->SaveVault();
   const std::string pri = ReadFile(f.dir / "TOVEK.Pri");
   TempDir other;
@@ -106,7 +106,7 @@ TEST(OwnFiles, ExportRacingALinkSwapNeverReplacesAKeyFile) {
   swapper.join();
   EXPECT_EQ(ReadFile(f.dir / "TOVEK.Pri"), pri) << "after " << attempts << " exports";
   EXPECT_GT(written, 0);
-  EXPECT_EQ(f.Reopen()->IDRec().EntryCount(), 1);
+  EXPECT_EQ(f.Reopen()->Entries().EntryCount(), 1);
 }
 
 }  // namespace

@@ -62,16 +62,16 @@ TEST(Leftovers, ASaveKilledAtAnyStepLeavesTheFormerVaultAndNothingAfterTheNextSt
                           platform::TFileStep::Flush, platform::TFileStep::Rename}) {
     SCOPED_TRACE(static_cast<int>(step));
     Folder f;
-    f.core->IDRec().AddEntry(All(u"former"));
+    f.core->Entries().AddEntry(All(u"former"));
     f.core->SaveVault();
     const std::string former = ReadFile(f.Vault());
     EXPECT_TRUE(KilledAt(step, 1, [&] {
-      f.core->IDRec().AddEntry(All(u"lost"));
+      f.core->Entries().AddEntry(All(u"lost"));
       f.core->SaveVault();
     }));
     EXPECT_EQ(ReadFile(f.Vault()), former);
     auto next = f.Reopen();
-    EXPECT_EQ(next->IDRec().EntryCount(), 1);
+    EXPECT_EQ(next->Entries().EntryCount(), 1);
     EXPECT_EQ(Names(f.dir.path()),
               (std::set<std::string>{"TOVEK.dic", "TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
   }
@@ -99,11 +99,11 @@ TEST(KeyPair, KilledBetweenTheTwoKeyFilesTheNextStartFinishesIt) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"TOVEK.Pub", "TOVEK.Pri", "TOVEK.lock"}));
   EXPECT_EQ(ReadFile(dir / "TOVEK.Pub"), pub);
   EXPECT_EQ(OwnerOnlyProblem(dir / "TOVEK.Pri"), "");
-  next.IDRec().AddEntry(All(u"x"));
+  next.Entries().AddEntry(All(u"x"));
   next.SaveVault();
   TAccountCore third(dir.Folder());
   third.StartUp({}, TKeyMode::LoadOnly);
-  EXPECT_EQ(third.IDRec().EntryCount(), 1);
+  EXPECT_EQ(third.Entries().EntryCount(), 1);
 
   // Killed before either was placed: nothing usable was made, the next start removes
   // the temporary files and makes a pair.
@@ -124,7 +124,7 @@ TEST(KeyPair, KilledBetweenTheTwoKeyFilesTheNextStartFinishesIt) {
 TEST(WriterLock, TheLockIsBesideTheFileReallyWritten) {
   TempDir shared;
   Folder a, b;
-  a.core->IDRec().AddEntry(All(u"first"));
+  a.core->Entries().AddEntry(All(u"first"));
   a.core->SaveVault();
   fs::rename(a.Vault(), shared / "TOVEK.dic");
   for (const Folder* f : {&a, &b}) {
@@ -140,7 +140,7 @@ TEST(WriterLock, TheLockIsBesideTheFileReallyWritten) {
     for (const Folder* f : {&a, &b}) {
       auto book = f->Reopen();
       EXPECT_TRUE(fs::exists(shared / "TOVEK.dic.0123456789ab.tmp"));
-      book->IDRec().AddEntry(All(u"waiting"));
+      book->Entries().AddEntry(All(u"waiting"));
       book->SetLockWait(200ms);
       int waited = 0;
       book->SetLockWaitHook([&] { ++waited; });
@@ -158,9 +158,9 @@ TEST(WriterLock, TheLockIsBesideTheFileReallyWritten) {
   // Once free, the next start cleans that folder and saves.
   auto book = b.Reopen();
   EXPECT_FALSE(fs::exists(shared / "TOVEK.dic.0123456789ab.tmp"));
-  book->IDRec().AddEntry(All(u"second"));
+  book->Entries().AddEntry(All(u"second"));
   book->SaveVault();
-  EXPECT_EQ(a.Reopen()->IDRec().EntryCount(), 2);
+  EXPECT_EQ(a.Reopen()->Entries().EntryCount(), 2);
 }
 
 }  // namespace
