@@ -77,9 +77,10 @@ struct TSealParams {
   bool operator==(const TSealParams&) const = default;
 };
 
-// What sealing uses: 128 MiB and 4 passes, about 0.6 s of one core on the machine that
-// chose it (bench/bench_seal.cpp); libsodium's Argon2id runs one lane.
-inline constexpr TSealParams kSealParams{128 * 1024, 4};
+// What sealing uses: 128 MiB and 6 passes, about 0.55 s of one core on an idle machine
+// of two 2.4 GHz cores (bench/bench_seal.cpp); libsodium's Argon2id runs one lane.
+// Envelopes carry their own parameters, so files sealed with fewer passes still open.
+inline constexpr TSealParams kSealParams{128 * 1024, 6};
 static_assert(kSealParams.MemoryKiB >= 64 * 1024 && kSealParams.Passes >= 3);
 
 // What a reader accepts; anything else is refused before any derivation. Later versions
