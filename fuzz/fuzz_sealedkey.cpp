@@ -15,31 +15,11 @@
 #include "random/LbCipher.h"
 #include "rsa/LbRSA.h"
 
-namespace {
-
-// MD5 over password, parameters and salt, twice for 32 bytes: another input gives
-// another key, as Argon2id does.
-void CheapDerivation(const TMasterPassword& pw, const TSealParams& p, const TSealSalt& salt,
-                     uint8_t* out) {
-  for (uint8_t half = 0; half < 2; ++half) {
-    TMD5Context c;
-    InitMD5(c);
-    UpdateMD5(c, &half, 1);
-    UpdateMD5(c, pw.data(), pw.size());
-    UpdateMD5(c, &p.MemoryKiB, sizeof p.MemoryKiB);
-    UpdateMD5(c, &p.Passes, sizeof p.Passes);
-    UpdateMD5(c, salt.data(), salt.size());
-    TMD5Digest d;
-    FinalizeMD5(c, d);
-    std::copy(d.begin(), d.end(), out + 16 * half);
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const TScopedKeyDerivation cheap(CheapDerivation);
+  const TScopedKeyDerivation cheap(CheapKeyDerivation);
   const TKeyRole role = (data[0] & 1) ? TKeyRole::Private : TKeyRole::Public;
   const uint8_t* file = data + 1;
   const size_t fileSize = size - 1;

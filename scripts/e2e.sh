@@ -207,6 +207,7 @@ has_dialog() { [ -n "$(dialog_id)" ]; }
 no_dialog() { [ -z "$(dialog_id)" ]; }
 other_dialog() { local d; d=$(dialog_id); [ -n "$d" ] && [ "$d" != "$1" ]; }
 app_ended() { ! kill -0 "$APP" 2>/dev/null; }
+only_main_window() { [ "$(windows)" = 410x446 ]; }
 sealed() { head -c 16 "$1" 2>/dev/null | grep -qa "^TOVEK sealed key"; }
 into_dialog() {  # into_dialog KEYS...: activates the dialog, then xdotool's KEYS
   xdotool windowactivate --sync "$(dialog_id)" >/dev/null 2>&1 || true
@@ -249,7 +250,7 @@ type_password 'wrong'
 wait_for 60 other_dialog "$first" || fail "a wrong password was not asked again"
 ! main_window || fail "the main window opened with a wrong password"
 type_password "$PW"
-wait_for 60 main_window || fail "the right password did not open the window"
+wait_for 60 only_main_window || fail "the right password did not open the window: $(windows)"
 sleep 0.5
 id=$(window_id 410x446)
 click "$id" 40 30
@@ -264,7 +265,15 @@ wait_for 10 has_dialog || fail "Ctrl+L did not lock"
 [ "$(xclip -o -selection clipboard 2>/dev/null || true)" != alice ] || fail "the lock left the ID on the clipboard"
 type_password "$PW"
 wait_for 60 no_dialog || fail "the password did not end the lock"
-sleep 0.5
+# The busy box (also titled TOVEK) while the key is derived, then the main window alone.
+wait_for 60 only_main_window || fail "the window did not come back after the lock: $(windows)"
+sleep 0.3
+click "$id" 40 30
+xdotool key Home
+sleep 0.3
+xdotool key ctrl+b
+sleep 0.3
+[ "$(xclip -o -selection clipboard)" = alice ] || fail "the password did not open the book again"
 close_and_wait
 grep -aq '^\[Lock\]' "$S/TOVEK.ini" || fail "the idle lock's minutes were not written"
 echo "   Ctrl+L locked and the password opened the book again"

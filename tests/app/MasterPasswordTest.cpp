@@ -24,24 +24,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// A stand-in for Argon2id: MD5 over everything it is given, twice for 32 bytes; another
-// password, salt or set of parameters gives another key.
-void CheapDerivation(const TMasterPassword& pw, const TSealParams& p, const TSealSalt& salt,
-                     uint8_t* out) {
-  for (uint8_t half = 0; half < 2; ++half) {
-    TMD5Context c;
-    InitMD5(c);
-    UpdateMD5(c, &half, 1);
-    UpdateMD5(c, pw.data(), pw.size());
-    UpdateMD5(c, &p.MemoryKiB, sizeof p.MemoryKiB);
-    UpdateMD5(c, &p.Passes, sizeof p.Passes);
-    UpdateMD5(c, salt.data(), salt.size());
-    TMD5Digest d;
-    FinalizeMD5(c, d);
-    std::copy(d.begin(), d.end(), out + 16 * half);
-  }
-}
-
 TMasterPassword Password(const QString& text) {
   return TMasterPassword::FromUtf16(U16FromQString(text));
 }
@@ -102,7 +84,7 @@ class MasterPasswordTest : public WindowTest {
   int Choice = 2;                   // change, remove or cancel
   std::vector<QString> Choices;
 
-  const TScopedKeyDerivation FCheap{CheapDerivation};
+  const TScopedKeyDerivation FCheap{CheapKeyDerivation};
   toolkit::seams::TPasswordDialogSeam FPasswords{
       [this](QWidget*, const TPasswordRequest& r) -> std::optional<TPasswordAnswer> {
         Asked.push_back({r.Kind, r.Note});

@@ -114,23 +114,4 @@ struct Folder {
   std::unique_ptr<TAccountCore> core;
 };
 
-// A stand-in for Argon2id (through TScopedKeyDerivation): MD5 over everything it is
-// given, twice for 32 bytes. Another password, salt or set of parameters gives another
-// key, as Argon2id does.
-inline void CheapDerivation(const TMasterPassword& pw, const TSealParams& p, const TSealSalt& salt,
-                            uint8_t* out) {
-  for (uint8_t half = 0; half < 2; ++half) {
-    TMD5Context c;
-    InitMD5(c);
-    UpdateMD5(c, &half, 1);
-    UpdateMD5(c, pw.data(), pw.size());
-    UpdateMD5(c, &p.MemoryKiB, sizeof p.MemoryKiB);
-    UpdateMD5(c, &p.Passes, sizeof p.Passes);
-    UpdateMD5(c, salt.data(), salt.size());
-    TMD5Digest d;
-    FinalizeMD5(c, d);
-    std::copy(d.begin(), d.end(), out + 16 * half);
-  }
-}
-
 }  // namespace coretest

@@ -122,7 +122,7 @@ TEST(KeySeal, AWrongPasswordGivesTheClearErrorAndTheRightOneStillOpens) {
 // the parameters may ask for up to a gigabyte.
 TEST(KeySeal, EveryTruncationAndEveryBitFlipGivesTheClearError) {
   Pair pair;
-  const TScopedKeyDerivation cheap(CheapDerivation);
+  const TScopedKeyDerivation cheap(CheapKeyDerivation);
   const TSealKey key = TSealKey::ForSealing(Password(u"pw"));
   for (const TKeyRole role : {TKeyRole::Public, TKeyRole::Private}) {
     const platform::TWipedBuffer record =
@@ -157,11 +157,11 @@ TEST(KeySeal, EveryTruncationAndEveryBitFlipGivesTheClearError) {
 
 // Refused from the header alone: no derivation is made.
 TEST(KeySeal, LaterVersionsAndHostileParametersAreRefusedBeforeAnyDerivation) {
-  const TScopedKeyDerivation cheap(CheapDerivation);
+  const TScopedKeyDerivation cheap(CheapKeyDerivation);
   const std::string record = "0123456789";
   const std::string sealed =
       TSealKey::ForSealing(Password(u"pw")).Seal(TKeyRole::Public, record.data(), record.size());
-  CountDerivations counted(CheapDerivation);
+  CountDerivations counted(CheapKeyDerivation);
 
   for (const uint32_t version : {2u, 7u, 0xFFFFu}) {
     const std::string later = WithLe(WithLe(sealed, 16, version, 2), 18, version ^ 0xFFFF, 2);
@@ -207,7 +207,7 @@ TEST(KeySeal, LaterVersionsAndHostileParametersAreRefusedBeforeAnyDerivation) {
 // order, can be found in the sealed key files.
 TEST(KeySeal, TheSealedFilesHoldNothingOfTheKey) {
   Pair pair;
-  const TScopedKeyDerivation cheap(CheapDerivation);
+  const TScopedKeyDerivation cheap(CheapKeyDerivation);
   const TSealKey key = TSealKey::ForSealing(Password(u"pw"));
   const auto pubRecord = KeyRecordBytes(pair.pub);
   const auto priRecord = KeyRecordBytes(pair.pri);
@@ -284,11 +284,11 @@ TEST(KeySeal, ThePasswordIsTheUtf8OfTheTextAsTyped) {
 
 TEST(KeySeal, TheUnsealerDerivesAgainOnlyForAnotherSaltOrOtherParameters) {
   const std::string record = "r";
-  const TScopedKeyDerivation cheap(CheapDerivation);
+  const TScopedKeyDerivation cheap(CheapKeyDerivation);
   const TSealKey a = TSealKey::ForSealing(Password(u"pw"), kTestParams);
   const TSealKey b = TSealKey::ForSealing(Password(u"pw"), kTestParams);
   const TSealKey c(Password(u"pw"), TSealParams{kSealMinMemoryKiB, 2}, a.Salt());
-  CountDerivations counted(CheapDerivation);
+  CountDerivations counted(CheapKeyDerivation);
   TKeyUnsealer unsealer(Password(u"pw"));
   const std::vector<std::pair<const TSealKey*, int>> steps = {{&a, 1}, {&a, 1}, {&b, 2},
                                                               {&c, 3}, {&c, 3}, {&a, 4}};

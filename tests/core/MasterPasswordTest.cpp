@@ -65,7 +65,7 @@ struct Book {
            IsSealedKeyFile(U(folder.dir / "TOVEK.Pri"));
   }
 
-  TScopedKeyDerivation cheap{CheapDerivation};
+  TScopedKeyDerivation cheap{CheapKeyDerivation};
   Folder folder;
   std::unique_ptr<TAccountCore>& core = folder.core;
 };
@@ -243,7 +243,7 @@ TEST(MasterPassword, OldPlainKeysDoNotOpenTheVaultAfterSetting) {
 }
 
 TEST(MasterPassword, AFirstStartWithAPasswordMakesASealedPair) {
-  const TScopedKeyDerivation cheap(CheapDerivation);
+  const TScopedKeyDerivation cheap(CheapKeyDerivation);
   TempDir dir;
   TAccountCore core(dir.Folder());
   core.SetPassword(Password(u"anfang"));

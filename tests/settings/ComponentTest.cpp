@@ -139,7 +139,7 @@ TEST_F(IniTest, FolderInPlaceOfTheFile) {
 
 // A file above 1 MiB is an open error naming it (never read), and the component then
 // writes nothing; so is anything but a regular file (each system's kinds of file:
-// posix/ and win32/SpecialFilesTest.cpp).
+// posix/ and win32/NonFileSettingsTest.cpp).
 TEST_F(IniTest, SettingsFileTooLarge) {
   struct Case {
     const char* name;
