@@ -73,7 +73,8 @@ const std::map<std::string, std::string> kCommandHelp = {
      "帳簿の各項目の番号 (0 から) とタイトルをタブ区切りで 1 行ずつ表示します。\n"
      "帳簿も鍵ファイルも書き換えません。ただし、ロック ファイル TOVEK.lock を作ること、\n"
      "クラッシュで残った TOVEK の一時ファイルを削除すること、作成が中断された鍵ペアを\n"
-     "残った一時ファイルから完成させることがあります。\n"},
+     "残った一時ファイルから完成させること、中断されたマスターパスワードの変更を\n"
+     "完了させる (または取り消す) ことがあります。\n"},
     {"show",
      "使い方: tovek-cli [--dir DIR] [--password-stdin] show INDEX [--show-password]\n"
      "\n"
@@ -81,7 +82,8 @@ const std::map<std::string, std::string> kCommandHelp = {
      "--show-password を付けたときだけ表示し、それ以外は ******** と表示します。\n"
      "帳簿も鍵ファイルも書き換えません。ただし、ロック ファイル TOVEK.lock を作ること、\n"
      "クラッシュで残った TOVEK の一時ファイルを削除すること、作成が中断された鍵ペアを\n"
-     "残った一時ファイルから完成させることがあります。\n"},
+     "残った一時ファイルから完成させること、中断されたマスターパスワードの変更を\n"
+     "完了させる (または取り消す) ことがあります。\n"},
     {"export",
      "使い方: tovek-cli [--dir DIR] [--password-stdin] export FILE\n"
      "\n"
@@ -112,7 +114,8 @@ const std::map<std::string, std::string> kCommandHelp = {
      "問題があれば終了コード 1 で終わります。\n"
      "帳簿も鍵ファイルも書き換えません。ただし、ロック ファイル TOVEK.lock を作ること、\n"
      "クラッシュで残った TOVEK の一時ファイルを削除すること、作成が中断された鍵ペアを\n"
-     "残った一時ファイルから完成させることがあります。\n"},
+     "残った一時ファイルから完成させること、中断されたマスターパスワードの変更を\n"
+     "完了させる (または取り消す) ことがあります。\n"},
     {"init",
      "使い方: tovek-cli [--dir DIR] [--password-stdin] init [--master-password]\n"
      "\n"
