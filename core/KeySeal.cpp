@@ -114,33 +114,14 @@ bool SealParamsAcceptable(const TSealParams& p) {
 TMasterPassword TMasterPassword::FromUtf16(std::u16string_view typed) {
   platform::TWipedBuffer bytes;
   bytes.reserve(typed.size() * 3);
-  for (size_t i = 0; i < typed.size(); ++i) {
-    char32_t cp = typed[i];
-    if (cp >= 0xD800 && cp <= 0xDFFF) {
-      if (cp > 0xDBFF || i + 1 >= typed.size() || typed[i + 1] < 0xDC00 || typed[i + 1] > 0xDFFF) {
-        throw EPasswordText(
-            u"パスワードに、文字として読めない符号 (対のないサロゲート) があります。");
-      }
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (typed[++i] - 0xDC00);
+  for (size_t i = 0; i < typed.size();) {
+    const char32_t cp = platform::NextCodePoint(typed, i);
+    if (cp == platform::kLoneSurrogate) {
+      throw EPasswordText(
+          u"パスワードに、文字として読めない符号 (対のないサロゲート) があります。");
     }
     uint8_t unit[4];
-    size_t n = 0;
-    if (cp < 0x80) {
-      unit[n++] = static_cast<uint8_t>(cp);
-    } else if (cp < 0x800) {
-      unit[n++] = static_cast<uint8_t>(0xC0 | (cp >> 6));
-      unit[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      unit[n++] = static_cast<uint8_t>(0xE0 | (cp >> 12));
-      unit[n++] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-      unit[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    } else {
-      unit[n++] = static_cast<uint8_t>(0xF0 | (cp >> 18));
-      unit[n++] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F));
-      unit[n++] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-      unit[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    }
-    bytes.append(unit, n);
+    bytes.append(unit, platform::EncodeUtf8(cp, unit));
     platform::Wipe(unit, sizeof unit);
   }
   return TMasterPassword(std::move(bytes));

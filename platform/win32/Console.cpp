@@ -47,30 +47,13 @@ void WriteError(std::string_view text) {
 
 // UTF-16 code units appended to `line` as UTF-8; a lone surrogate becomes U+FFFD, which
 // the password's own check then refuses as no text typed.
-void AppendUtf8(TWipedBuffer& line, const wchar_t* units, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t c = static_cast<uint16_t>(units[i]);
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 &&
-        units[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(units[++i]) - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      line.push_back(static_cast<uint8_t>(c));
-    } else if (c < 0x800) {
-      line.push_back(static_cast<uint8_t>(0xC0 | (c >> 6)));
-      line.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      line.push_back(static_cast<uint8_t>(0xE0 | (c >> 12)));
-      line.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-      line.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    } else {
-      line.push_back(static_cast<uint8_t>(0xF0 | (c >> 18)));
-      line.push_back(static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F)));
-      line.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-      line.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    }
+void AppendUtf8(TWipedBuffer& line, std::u16string_view units) {
+  for (size_t i = 0; i < units.size();) {
+    char32_t cp = NextCodePoint(units, i);
+    if (cp == kLoneSurrogate) cp = 0xFFFD;
+    uint8_t unit[4];
+    line.append(unit, EncodeUtf8(cp, unit));
+    Wipe(unit, sizeof unit);
   }
 }
 
@@ -89,7 +72,7 @@ TLineRead ReadHiddenLine(std::string_view prompt, TWipedBuffer& line, size_t lim
   ::SetConsoleMode(in, (mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
   TLineRead result = TLineRead::Ok;
   bool any = false;
-  std::vector<wchar_t, TWipeAllocator<wchar_t>> units;
+  std::vector<char16_t, TWipeAllocator<char16_t>> units;
   for (;;) {
     wchar_t unit = 0;
     DWORD read = 0;
@@ -108,11 +91,11 @@ TLineRead ReadHiddenLine(std::string_view prompt, TWipedBuffer& line, size_t lim
       result = TLineRead::TooLong;
       continue;  // the rest of the line is dropped
     }
-    units.push_back(unit);
+    units.push_back(static_cast<char16_t>(unit));
   }
   ::SetConsoleMode(in, mode);
   WriteError("\n");
-  if (result == TLineRead::Ok) AppendUtf8(line, units.data(), units.size());
+  if (result == TLineRead::Ok) AppendUtf8(line, std::u16string_view(units.data(), units.size()));
   if (line.size() > limit) result = TLineRead::TooLong;
   if (result == TLineRead::TooLong) line.clear();
   return result;

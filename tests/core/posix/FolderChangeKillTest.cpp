@@ -9,6 +9,7 @@
 
 #include "core/FolderChangeFixture.h"
 #include "core/TestSeams.h"
+#include "core/posix/KilledInChild.h"
 #include "support/TestSeams.h"
 
 namespace {
@@ -19,11 +20,10 @@ using namespace folderchangetest;
 // Runs `work` in a child process, killed with SIGKILL at the `nth` moment of `kind`:
 // a step of the file layer (0-3) or a step of the change (4). Returns whether it died so.
 bool KilledAt(int kind, int nth, const std::function<void()>& work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
+  return KilledInChild([&](const std::function<void()>& die) {
     int seen = 0;
     auto kill = [&] {
-      if (++seen == nth) ::kill(::getpid(), SIGKILL);
+      if (++seen == nth) die();
     };
     const platform::TScopedFileFaultHook files([&](platform::TFileStep s) {
       if (static_cast<int>(s) == kind) kill();
@@ -32,16 +32,8 @@ bool KilledAt(int kind, int nth, const std::function<void()>& work) {
     const TScopedFolderChangeStep steps([&](TFolderChangeStep) {
       if (kind == 4) kill();
     });
-    try {
-      work();
-    } catch (...) {
-      ::_exit(2);
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    work();
+  });
 }
 
 // Real kills at every moment, with the vault behind a link into another folder: its

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/CoreTestSupport.h"
+#include "core/posix/KilledInChild.h"
 #include "platform/Exception.h"
 #include "platform/FileLock.h"
 #include "platform/Files.h"
@@ -38,23 +39,14 @@ std::set<std::string> Names(const fs::path& dir) {
 // Runs `work` in a child process, which the file fault seam kills with SIGKILL at the
 // `nth` step `step`; returns whether it died that way.
 bool KilledAt(platform::TFileStep step, int nth, const std::function<void()>& work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
+  return KilledInChild([&](const std::function<void()>& die) {
     int seen = 0;
     const platform::TScopedFileFaultHook killer([&](platform::TFileStep s) {
-      if (s == step && ++seen == nth) ::kill(::getpid(), SIGKILL);
+      if (s == step && ++seen == nth) die();
       return 0;
     });
-    try {
-      work();
-    } catch (...) {
-      ::_exit(2);
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    work();
+  });
 }
 
 TEST(Leftovers, ASaveKilledAtAnyStepLeavesTheFormerVaultAndNothingAfterTheNextStart) {
