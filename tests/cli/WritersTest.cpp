@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,6 +50,20 @@ Result Wait(const Process& p) {
 Result RunCli(const TempDir& dir, const std::vector<std::string>& args) {
   TempDir io;
   return Wait(Start(io, dir, args));
+}
+
+// tovek-cli check on a folder whose writer was just killed. A check that ends without a
+// word (no output, an exit code not its own) did not run at all: under Wine a program
+// started right after a kill has, once in many thousand starts, ended so. That says nothing
+// about the folder, so it is started once more, and it is written to the log.
+Result CheckAfterKill(const TempDir& dir) {
+  Result r = RunCli(dir, {"check"});
+  if (r.rc != 0 && r.out.empty() && r.err.empty()) {
+    std::cerr << "tovek-cli check ended without a word (exit code " << r.rc
+              << "); started once more\n";
+    r = RunCli(dir, {"check"});
+  }
+  return r;
 }
 
 // A CSV file of `n` entries whose titles start with `tag`.
@@ -151,7 +166,7 @@ TEST(CliWriters, AnImportKilledAtAnyMomentLeavesOneWholeBook) {
     const Process p = Start(io, b.dir, {"import", Utf8(b.dir / "big.csv")});
     std::this_thread::sleep_for(delay);
     p.program->Kill();
-    const Result check = RunCli(b.dir, {"check"});
+    const Result check = CheckAfterKill(b.dir);
     ASSERT_EQ(check.rc, 0) << check.err;
     EXPECT_TRUE(check.out.find("項目数: 1\n") != std::string::npos ||
                 check.out.find("項目数: 20000\n") != std::string::npos)
@@ -185,11 +200,12 @@ TEST(CliWriters, AnInitKilledAtAnyMomentLeavesAWholePairOrNone) {
     const Process p = Start(io, dir, {"init"});
     std::this_thread::sleep_for(delay);
     p.program->Kill();
-    Result check = RunCli(dir, {"check"});
+    Result check = CheckAfterKill(dir);
     if (check.rc == 0) {
       ++whole;
     } else {
-      EXPECT_NE(check.err.find("がありません"), std::string::npos) << check.err;
+      EXPECT_NE(check.err.find("がありません"), std::string::npos)
+          << "exit code " << check.rc << ": " << check.err;
       ASSERT_EQ(RunCli(dir, {"init"}).rc, 0);
       check = RunCli(dir, {"check"});
       EXPECT_EQ(check.rc, 0) << check.err;

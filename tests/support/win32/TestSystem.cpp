@@ -9,6 +9,7 @@
 #include <sddl.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <random>
 
 #include "platform/Files.h"
@@ -145,10 +146,14 @@ std::unique_ptr<TProgram> StartProgram(const std::filesystem::path& program,
   PROCESS_INFORMATION pi{};
   const BOOL started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, nullptr, &si, &pi);
+  const DWORD error = started ? 0 : ::GetLastError();
   ::CloseHandle(o);
   ::CloseHandle(e);
   if (i) ::CloseHandle(i);
-  if (!started) return std::make_unique<TProgram>(-1);
+  if (!started) {
+    std::cerr << "CreateProcessW failed for " << program.string() << ": error " << error << "\n";
+    return std::make_unique<TProgram>(-1);
+  }
   ::CloseHandle(pi.hThread);
   return std::make_unique<TProgram>(reinterpret_cast<intptr_t>(pi.hProcess));
 }
