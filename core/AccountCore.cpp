@@ -24,14 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 using platform::TFileKind;
 
-// The key record of a key, in wiping storage: the private key's record must not stay
-// behind in a released heap block.
-platform::TWipedBuffer KeyRecord(TLbRSAKey& key) {
-  platform::TWipedBuffer record(cLbKeyRecordBufSize);
-  record.resize(static_cast<size_t>(key.EncodeKey(record.data(), cLbKeyRecordBufSize)));
-  return record;
-}
-
 // Whether a key file is there; anything but a regular file (through links) or
 // nothing is an error naming it.
 bool KeyFilePresent(const std::u16string& path) {
@@ -77,9 +69,13 @@ constexpr auto kSettingsTempAge = 60s;
 TAccountCore::TAccountCore(std::u16string programFolder)
     : FFolder(platform::WithPathDelimiter(programFolder.empty() ? platform::ProgramFolder()
                                                                 : std::move(programFolder))),
-      FCipher(std::make_unique<TLbRSA>()) {
-  FCipher->SetKeySize(aks512);
-  FCipher->SetPrimeTestIterations(20);
+      FCipher(NewCipher()) {}
+
+std::unique_ptr<TLbRSA> TAccountCore::NewCipher() {
+  auto cipher = std::make_unique<TLbRSA>();
+  cipher->SetKeySize(aks512);
+  cipher->SetPrimeTestIterations(20);
+  return cipher;
 }
 
 TAccountCore::~TAccountCore() = default;
@@ -95,7 +91,6 @@ void TAccountCore::StartUp(const std::function<void()>& loadSettings, TKeyMode m
 }
 
 void TAccountCore::LoadKeys(TKeyMode mode) try {
-  FKeysLoaded = false;
   FSealed = false;
   FKeysSeen.reset();
   // The password serves this call only, whatever comes of it.
@@ -119,17 +114,13 @@ void TAccountCore::LoadKeys(TKeyMode mode) try {
     }
     if (hasPub) {
       LoadKeyPair(opener);
-      FKeysLoaded = true;
       return;
     }
     if (mode == TKeyMode::LoadOnly) {
       throw EKeyFileError(
           platform::Format(u"鍵ファイル \"%s\" と \"%s\" がありません。", {pub, pri}));
     }
-    if (CreateKeyFiles(password ? &*password : nullptr)) {
-      FKeysLoaded = true;
-      return;
-    }
+    if (CreateKeyFiles(password ? &*password : nullptr)) return;
     // Another program placed key files meanwhile: load those.
   }
 } catch (...) {
@@ -143,15 +134,11 @@ bool TAccountCore::CreateKeyFiles(const TMasterPassword* password) {
   const std::u16string pub = PublicKeyPath();
   const std::u16string pri = PrivateKeyPath();
   CheckKeyPair(Cipher().PublicKey(), Cipher().PrivateKey(), pub, pri);
-  platform::TWipedBuffer pubRecord = KeyRecord(Cipher().PublicKey());
-  platform::TWipedBuffer priRecord = KeyRecord(Cipher().PrivateKey());
-  if (password) {
-    const TSealKey key = TSealKey::ForSealing(*password);
-    const std::string pubSealed = key.Seal(TKeyRole::Public, pubRecord.data(), pubRecord.size());
-    const std::string priSealed = key.Seal(TKeyRole::Private, priRecord.data(), priRecord.size());
-    pubRecord = platform::TWipedBuffer(pubSealed.data(), pubSealed.size());
-    priRecord = platform::TWipedBuffer(priSealed.data(), priSealed.size());
-  }
+  std::array<platform::TWipedBuffer, 2> files = {KeyRecordBytes(Cipher().PublicKey()),
+                                                 KeyRecordBytes(Cipher().PrivateKey())};
+  if (password) files = SealPair(TSealKey::ForSealing(*password), files[0], files[1]);
+  const platform::TWipedBuffer& pubRecord = files[0];
+  const platform::TWipedBuffer& priRecord = files[1];
   TWriteLocks locks;
   try {
     LockForWriting(
@@ -190,9 +177,7 @@ bool TAccountCore::CreateKeyFiles(const TMasterPassword* password) {
     platform::RemoveFile(priTemp);
     throw EFCreateError(pri, err);
   }
-  FSealed = password != nullptr;
-  FKeysSeen = {KeyFileSeen(pub, pubRecord.data(), pubRecord.size()),
-               KeyFileSeen(pri, priRecord.data(), priRecord.size())};
+  KeysWritten(pubRecord, priRecord, password != nullptr);
   return true;
 }
 
@@ -214,7 +199,6 @@ void TAccountCore::FinishKeyPair(bool hasPub, TKeyUnsealer* unsealer) {
   TLbRSAKey presentKey(aks512);
   const TKeyFileRead presentRead =
       ReadKeyFile(present, hasPub ? TKeyRole::Public : TKeyRole::Private);
-  if (presentRead.Sealed && !unsealer) throw PasswordNeeded(present);
   LoadKeyFrom(presentKey, presentRead, unsealer);
   std::vector<std::u16string> found;
   for (const std::u16string& name : platform::FolderEntries(FFolder)) {
@@ -457,7 +441,7 @@ std::string TAccountCore::BookBytes(TLbRSA& cipher) const {
 }
 
 void TAccountCore::WriteBook(const TVaultSeen* expected) {
-  if (!FKeysLoaded) {
+  if (!KeysLoaded()) {
     throw ESaveRefused(platform::Format(
         u"鍵ペアが読み込まれていないため、保管ファイル \"%s\" に保存できません。", {VaultPath()}));
   }
@@ -564,7 +548,7 @@ void TAccountCore::ImportCsv(const TCsvImport& read, TSaveMode mode) try {
 }
 
 void TAccountCore::RefuseImportWithoutKeys() const {
-  if (!FKeysLoaded) {
+  if (!KeysLoaded()) {
     throw ESaveRefused(
         platform::Format(u"鍵ペアが読み込まれていないため、インポートできません (保管ファイル "
                          u"\"%s\" に保存できません)。",

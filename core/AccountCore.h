@@ -269,7 +269,7 @@ class TAccountCore {
 
   // VaultChangedOnDisk covers the key files too: true also when either key file differs
   // from what LoadKeys read (another program set, changed or removed the password).
-  bool KeysLoaded() const { return FKeysLoaded; }
+  bool KeysLoaded() const { return FKeysSeen.has_value(); }
   // True once the book in memory is the whole book of the vault file or of an import.
   bool BookComplete() const { return FBookComplete; }
   // True when the book changed since it was last loaded or saved.
@@ -322,19 +322,24 @@ class TAccountCore {
   // The plain key records inside the key files on disk, opened with `current`; they
   // must be the files loaded here (EKeysChanged otherwise).
   std::array<platform::TWipedBuffer, 2> OpenKeyFiles(const TMasterPassword& current) const;
+  // Records the key files just written with `pub` and `pri` (sealed or not) as the ones
+  // loaded here.
+  void KeysWritten(const platform::TWipedBuffer& pub, const platform::TWipedBuffer& pri,
+                   bool sealed);
+  // A cipher component as the core uses it: 512-bit keys, 20 prime test iterations.
+  static std::unique_ptr<TLbRSA> NewCipher();
 
   std::u16string FFolder;
   TEntryBook FEntries;
   TLineBuffer FLines;
   std::unique_ptr<TLbRSA> FCipher;
-  bool FKeysLoaded = false;
   bool FSealed = false;
   std::optional<TMasterPassword> FPassword;  // for the next LoadKeys only
   bool FBookComplete = false;
   uint64_t FSavedChange = 0;
   std::optional<TVaultSeen> FVaultSeen;  // unset until the vault was first read or written
   // The key files as they were loaded or written here (public, private); unset while
-  // no keys are loaded.
+  // no keys are loaded (KeysLoaded).
   std::optional<std::array<TKeyFileSeen, 2>> FKeysSeen;
   std::chrono::milliseconds FLockWait{3000};
   TLockWaitHook FLockWaitHook;

@@ -88,19 +88,13 @@ bool IsChangeFileOf(std::u16string_view name, std::u16string_view base) {
   return true;
 }
 
-TDigest DigestOf(const void* bytes, size_t size) {
-  TDigest d;
-  crypto_generichash(d.data(), d.size(), static_cast<const uint8_t*>(bytes), size, nullptr, 0);
-  return d;
-}
-
 // Whether the file at `path` holds exactly `size` bytes whose digest is `digest`. Read
 // into wiping storage: a plain private key is a secret.
 bool Holds(const std::u16string& path, uint64_t size, const TDigest& digest) {
   platform::TWipedBuffer bytes(static_cast<size_t>(size));
   size_t count = 0;
   const int err = platform::ReadWholeFileInto(path, bytes.data(), bytes.size(), count);
-  return err == 0 && count == size && DigestOf(bytes.data(), count) == digest;
+  return err == 0 && count == size && FileDigest(bytes.data(), count) == digest;
 }
 
 void CheckLocked(const TFolderLocks& locks, const std::u16string& folder) {
@@ -114,6 +108,12 @@ void CheckLocked(const TFolderLocks& locks, const std::u16string& folder) {
 using TEntry = TChangeEntry;
 
 }  // namespace
+
+std::array<uint8_t, 32> FileDigest(const void* bytes, size_t size) {
+  TDigest d;
+  crypto_generichash(d.data(), d.size(), static_cast<const uint8_t*>(bytes), size, nullptr, 0);
+  return d;
+}
 
 std::string ChangeMarkerText(const std::vector<TEntry>& entries) {
   std::string text = std::string(kMarkerFirstLine) + "\n";
@@ -348,7 +348,7 @@ void ChangeFolderFiles(const std::u16string& programFolder,
     const std::u16string name = NamePart(newFile);
     entries.push_back({files[i].File,
                        platform::ToUtf8(name.substr(name.size() - 7 - kIdDigits, kIdDigits)),
-                       files[i].Size, DigestOf(files[i].Bytes, files[i].Size)});
+                       files[i].Size, FileDigest(files[i].Bytes, files[i].Size)});
     Step(TFolderChangeStep::Staged);
   }
 

@@ -269,6 +269,15 @@ platform::TWipedBuffer TKeyUnsealer::Open(const void* bytes, size_t size, TKeyRo
 
 // ---- Key records -------------------------------------------------------------------
 
+std::array<platform::TWipedBuffer, 2> SealPair(const TSealKey& key,
+                                               const platform::TWipedBuffer& pub,
+                                               const platform::TWipedBuffer& pri) {
+  const std::string pubSealed = key.Seal(TKeyRole::Public, pub.data(), pub.size());
+  const std::string priSealed = key.Seal(TKeyRole::Private, pri.data(), pri.size());
+  return {platform::TWipedBuffer(pubSealed.data(), pubSealed.size()),
+          platform::TWipedBuffer(priSealed.data(), priSealed.size())};
+}
+
 platform::TWipedBuffer KeyRecordBytes(TLbRSAKey& key) {
   platform::TWipedBuffer buffer(cLbKeyRecordBufSize);
   const int length = key.EncodeKey(buffer.data(), cLbKeyRecordBufSize);

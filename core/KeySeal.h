@@ -177,6 +177,11 @@ class TKeyUnsealer {
   std::optional<TSealKey> FKey;
 };
 
+// The envelopes of a pair's key records (public, private) under `key`.
+std::array<platform::TWipedBuffer, 2> SealPair(const TSealKey& key,
+                                               const platform::TWipedBuffer& pub,
+                                               const platform::TWipedBuffer& pri);
+
 // The key record of a key (what StoreToStream writes), in wiping storage.
 platform::TWipedBuffer KeyRecordBytes(TLbRSAKey& key);
 // Loads a key from a key record, as LoadFromStream does from a stream of those bytes.

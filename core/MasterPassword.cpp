@@ -1,8 +1,6 @@
 // The key files with and without a master password: reading them (plain or sealed),
 // noticing another program's change of them, and setting, changing and removing the
 // password as one change of the folder (core/FolderChange.h).
-#include <sodium.h>
-
 #include <memory>
 #include <utility>
 
@@ -17,13 +15,6 @@ static_assert(kSealedFileLimit == static_cast<size_t>(cLbKeyRecordBufSize));
 
 namespace {
 
-std::array<uint8_t, 32> DigestOf(const void* bytes, size_t size) {
-  std::array<uint8_t, 32> digest;
-  crypto_generichash(digest.data(), digest.size(), static_cast<const uint8_t*>(bytes), size,
-                     nullptr, 0);
-  return digest;
-}
-
 // Whether the key file `path` is still `seen`: the same file unchanged, or one that
 // holds the same bytes.
 bool StillAsSeen(const std::u16string& path, const TKeyFileSeen& seen) {
@@ -33,22 +24,13 @@ bool StillAsSeen(const std::u16string& path, const TKeyFileSeen& seen) {
   platform::TWipedBuffer bytes(kSealedFileLimit);
   size_t count = 0;
   return platform::ReadWholeFileInto(path, bytes.data(), bytes.size(), count) == 0 &&
-         DigestOf(bytes.data(), count) == seen.Digest;
-}
-
-void NewCipher(TLbRSA& cipher) {
-  cipher.SetKeySize(aks512);
-  cipher.SetPrimeTestIterations(20);
-}
-
-platform::TWipedBuffer Wiped(const std::string& bytes) {
-  return platform::TWipedBuffer(bytes.data(), bytes.size());
+         FileDigest(bytes.data(), count) == seen.Digest;
 }
 
 }  // namespace
 
 TKeyFileSeen KeyFileSeen(std::u16string_view path, const void* bytes, size_t size) {
-  return {platform::FileStatus(path).Identity, DigestOf(bytes, size)};
+  return {platform::FileStatus(path).Identity, FileDigest(bytes, size)};
 }
 
 EPasswordNeeded PasswordNeeded(std::u16string_view path) {
@@ -74,7 +56,7 @@ TKeyFileRead TAccountCore::ReadKeyFile(const std::u16string& path, TKeyRole role
     throw EFOpenError(path, err);
   }
   read.Bytes.resize(count);
-  read.Seen = {identity, DigestOf(read.Bytes.data(), read.Bytes.size())};
+  read.Seen = {identity, FileDigest(read.Bytes.data(), read.Bytes.size())};
   read.Sealed = IsSealedKey(read.Bytes.data(), read.Bytes.size());
   return read;
 }
@@ -86,20 +68,13 @@ void TAccountCore::LoadKeyFrom(TLbRSAKey& key, const TKeyFileRead& read,
     LoadKeyFile(key, read.Path);
     throw EKeyFileError(platform::Format(u"鍵ファイル \"%s\" が大きすぎます。", {read.Path}));
   }
-  if (!read.Sealed) {
-    try {
-      LoadKeyRecord(key, read.Bytes);
-    } catch (Exception& e) {
-      e.NameFile(read.Path);
-      throw;
-    }
-    return;
+  platform::TWipedBuffer opened;
+  if (read.Sealed) {
+    if (!unsealer) throw PasswordNeeded(read.Path);
+    opened = unsealer->Open(read.Bytes.data(), read.Bytes.size(), read.Role, read.Path);
   }
-  if (!unsealer) throw PasswordNeeded(read.Path);
-  const platform::TWipedBuffer record =
-      unsealer->Open(read.Bytes.data(), read.Bytes.size(), read.Role, read.Path);
   try {
-    LoadKeyRecord(key, record);
+    LoadKeyRecord(key, read.Sealed ? opened : read.Bytes);
   } catch (Exception& e) {
     e.NameFile(read.Path);
     throw;
@@ -123,10 +98,7 @@ void TAccountCore::LoadKeyPair(TKeyUnsealer* unsealer) {
         u"ください。",
         {sealed, plain}));
   }
-  if (pub.Sealed) {
-    if (!unsealer) throw PasswordNeeded(pub.Path);
-    LoadKeyFrom(Cipher().PublicKey(), pub, unsealer);
-  }
+  if (pub.Sealed) LoadKeyFrom(Cipher().PublicKey(), pub, unsealer);
   LoadKeyFrom(Cipher().PrivateKey(), pri, unsealer);
   CheckKeyPair(Cipher().PublicKey(), Cipher().PrivateKey(), PublicKeyPath(), PrivateKeyPath());
   FSealed = pub.Sealed;
@@ -184,7 +156,7 @@ void TAccountCore::LockChange(TWriteLocks& locks, TFolderLocks& folders, std::u1
 // ---- Setting, changing and removing the password ---------------------------------------
 
 void TAccountCore::RefuseWithoutKeys(std::u16string_view what) const {
-  if (!FKeysLoaded) {
+  if (!KeysLoaded()) {
     throw ESaveRefused(platform::Format(u"鍵ペアが読み込まれていないため、%s (鍵ファイル \"%s\")。",
                                         {std::u16string(what), PublicKeyPath()}));
   }
@@ -203,16 +175,15 @@ void TAccountCore::SetMasterPassword(const TMasterPassword& password) try {
   // Everything costly comes before the locks: a new pair, so that plain copies of the
   // old key files (in a backup, a synchronised folder's history) open nothing new; the
   // key that seals it; the whole book encrypted under it.
-  auto cipher = std::make_unique<TLbRSA>();
-  NewCipher(*cipher);
+  const std::unique_ptr<TLbRSA> cipher = NewCipher();
   cipher->GenerateKeyPair();
   CheckKeyPair(cipher->PublicKey(), cipher->PrivateKey(), PublicKeyPath(), PrivateKeyPath());
   const std::string vault = BookBytes(*cipher);
-  const TSealKey key = TSealKey::ForSealing(password);
-  const platform::TWipedBuffer pubRecord = KeyRecordBytes(cipher->PublicKey());
-  const platform::TWipedBuffer priRecord = KeyRecordBytes(cipher->PrivateKey());
-  const std::string pub = key.Seal(TKeyRole::Public, pubRecord.data(), pubRecord.size());
-  const std::string pri = key.Seal(TKeyRole::Private, priRecord.data(), priRecord.size());
+  const std::array<platform::TWipedBuffer, 2> sealed =
+      SealPair(TSealKey::ForSealing(password), KeyRecordBytes(cipher->PublicKey()),
+               KeyRecordBytes(cipher->PrivateKey()));
+  const platform::TWipedBuffer& pub = sealed[0];
+  const platform::TWipedBuffer& pri = sealed[1];
 
   TWriteLocks locks;
   TFolderLocks folders;
@@ -237,9 +208,7 @@ void TAccountCore::SetMasterPassword(const TMasterPassword& password) try {
   // The component keeps its identity: only its keys are the new ones.
   Cipher().PublicKey().Assign(cipher->PublicKey());
   Cipher().PrivateKey().Assign(cipher->PrivateKey());
-  FSealed = true;
-  FKeysSeen = {KeyFileSeen(PublicKeyPath(), pub.data(), pub.size()),
-               KeyFileSeen(PrivateKeyPath(), pri.data(), pri.size())};
+  KeysWritten(pub, pri, true);
   FVaultSeen = TVaultSeen{true, platform::FileStatus(VaultPath()).Identity,
                           HashMD5(vault.data(), vault.size())};
   MarkSaved();
@@ -289,6 +258,11 @@ void TAccountCore::ChangeKeyFiles(const platform::TWipedBuffer& pub,
                     {{TFolderFile::PublicKey, pub.data(), pub.size()},
                      {TFolderFile::PrivateKey, pri.data(), pri.size()}},
                     folders);
+  KeysWritten(pub, pri, sealed);
+}
+
+void TAccountCore::KeysWritten(const platform::TWipedBuffer& pub, const platform::TWipedBuffer& pri,
+                               bool sealed) {
   FSealed = sealed;
   FKeysSeen = {KeyFileSeen(PublicKeyPath(), pub.data(), pub.size()),
                KeyFileSeen(PrivateKeyPath(), pri.data(), pri.size())};
@@ -299,10 +273,9 @@ void TAccountCore::ChangeMasterPassword(const TMasterPassword& current,
   const std::u16string what = u"マスターパスワードを変更できません";
   RefuseWithoutKeys(what);
   const std::array<platform::TWipedBuffer, 2> records = OpenKeyFiles(current);
-  const TSealKey key = TSealKey::ForSealing(password);
-  ChangeKeyFiles(Wiped(key.Seal(TKeyRole::Public, records[0].data(), records[0].size())),
-                 Wiped(key.Seal(TKeyRole::Private, records[1].data(), records[1].size())), true,
-                 what);
+  const std::array<platform::TWipedBuffer, 2> sealed =
+      SealPair(TSealKey::ForSealing(password), records[0], records[1]);
+  ChangeKeyFiles(sealed[0], sealed[1], true, what);
 } catch (...) {
   RethrowAsException(PublicKeyPath());
 }
@@ -321,7 +294,6 @@ void TAccountCore::CloseBook() {
   FLines.Clear();
   Cipher().PublicKey().Clear();
   Cipher().PrivateKey().Clear();
-  FKeysLoaded = false;
   FSealed = false;
   FBookComplete = false;
   FKeysSeen.reset();
