@@ -267,13 +267,14 @@ TEST(MasterPassword, AnotherProgramsChangeOfTheKeysRefusesTheSave) {
   struct Case {
     const char* what;
     const char16_t* before;  // password set before both load (none: plain)
+    const char16_t* now;     // the password the key files hold afterwards (none: plain)
     std::function<void(TAccountCore&)> other;
   };
   const std::vector<Case> cases = {
-      {"set", nullptr, [](TAccountCore& c) { c.SetMasterPassword(Password(u"b")); }},
-      {"changed", u"a",
+      {"set", nullptr, u"b", [](TAccountCore& c) { c.SetMasterPassword(Password(u"b")); }},
+      {"changed", u"a", u"b",
        [](TAccountCore& c) { c.ChangeMasterPassword(Password(u"a"), Password(u"b")); }},
-      {"removed", u"a", [](TAccountCore& c) { c.RemoveMasterPassword(Password(u"a")); }},
+      {"removed", u"a", nullptr, [](TAccountCore& c) { c.RemoveMasterPassword(Password(u"a")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,7 +289,15 @@ TEST(MasterPassword, AnotherProgramsChangeOfTheKeysRefusesTheSave) {
     for (const TSaveMode mode : {TSaveMode::CheckDisk, TSaveMode::Overwrite}) {
       EXPECT_THROW(book.core->SaveVault(mode), EKeysChanged);
     }
-    EXPECT_THROW(book.core->SetMasterPassword(Password(u"c")), Exception);
+    // A change of the password here is refused too, even with the password that opens
+    // the files now: it would seal or write keys the vault may no longer be under.
+    if (c.before) {
+      EXPECT_THROW(
+          book.core->ChangeMasterPassword(Password(c.now ? c.now : c.before), Password(u"c")),
+          EKeysChanged);
+    } else {
+      EXPECT_THROW(book.core->SetMasterPassword(Password(u"c")), EKeysChanged);
+    }
     EXPECT_EQ(Files_(book.folder.dir), before);
     // The other program goes on saving.
     other->SaveVault();
