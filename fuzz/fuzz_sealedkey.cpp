@@ -4,7 +4,6 @@
 // fails with the key record's own errors. The bytes are also sealed as a record and
 // must open back unchanged. Argon2id is replaced by a cheap stand-in: a header may ask
 // for up to a gigabyte, which fuzzing cannot pay for each input.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +11,7 @@
 #include "core/KeySeal.h"
 #include "core/TestSeams.h"
 #include "platform/Exception.h"
-#include "random/LbCipher.h"
 #include "rsa/LbRSA.h"
-
-namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -4,6 +4,7 @@
 // Argon2id (about a second), so the runs are few.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>

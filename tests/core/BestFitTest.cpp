@@ -4,6 +4,7 @@
 // Plane at the start, in the middle and at the end of each field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -2,21 +2,20 @@
 // Key generation costs time, so each pair is made once per test program and copied.
 #pragma once
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/AccountCore.h"
-#include "core/KeySeal.h"
+#include "core/IDRec.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
-#include "random/LbCipher.h"
 #include "support/TestSystem.h"
 
 namespace coretest {
@@ -61,6 +60,18 @@ inline std::map<std::string, std::string> Snapshot(const TempDir& dir) {
     files[Utf8(e.path().filename())] = e.is_regular_file() ? ReadFile(e.path()) : "<dir>";
   }
   return files;
+}
+
+// The names of the entries of the folder `dir`.
+inline std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(Utf8(e.path().filename()));
+  return names;
+}
+
+// An entry with `v` in every field.
+inline TIDRec All(const std::u16string& v) {
+  return TIDRec{v, v, v, v, v, v, 0};
 }
 
 inline std::u16string U(const fs::path& p) {

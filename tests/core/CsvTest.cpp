@@ -12,10 +12,6 @@ namespace {
 
 using namespace coretest;
 
-TIDRec All(const std::u16string& v) {
-  return TIDRec{v, v, v, v, v, v, 0};
-}
-
 // A folder whose vault holds one saved entry.
 struct Saved : Folder {
   Saved() {

@@ -2,10 +2,7 @@
 // limits, a file named in every error, and export targets that are the program's own.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -21,10 +18,6 @@
 namespace {
 
 using namespace coretest;
-
-TIDRec All(const std::u16string& v) {
-  return TIDRec{v, v, v, v, v, v, 0};
-}
 
 // The file fault seam for one scope.
 using FaultHook = platform::TScopedFileFaultHook;

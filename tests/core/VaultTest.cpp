@@ -2,6 +2,7 @@
 // vaults, and the former vault kept whole when a save fails or is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -21,10 +22,6 @@
 namespace {
 
 using namespace coretest;
-
-TIDRec All(const std::u16string& v) {
-  return TIDRec{v, v, v, v, v, v, 0};
-}
 
 // An error about the vault's content: the vault named in front of the cipher's or the
 // loader's own text.

@@ -23,20 +23,10 @@ namespace {
 using namespace coretest;
 using namespace std::chrono_literals;
 
-TIDRec All(const std::u16string& v) {
-  return TIDRec{v, v, v, v, v, v, 0};
-}
-
 // A key record whose last byte (the top byte of its exponent) is another one.
 std::string LastByteChanged(std::string record) {
   record.back() = static_cast<char>(record.back() ^ 0x5A);
   return record;
-}
-
-std::set<std::string> Names(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(Utf8(e.path().filename()));
-  return names;
 }
 
 // ---- Changed on disk ------------------------------------------------------------------

@@ -1,10 +1,8 @@
 // Kills at any moment of a change, in a child process (fork and SIGKILL): the next
 // recovery opens the old or the new folder.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/FolderChangeFixture.h"

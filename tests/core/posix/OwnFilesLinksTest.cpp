@@ -15,10 +15,6 @@ namespace {
 
 using namespace coretest;
 
-TIDRec All(const std::u16string& v) {
-  return TIDRec{v, v, v, v, v, v, 0};
-}
-
 // A vault kept elsewhere behind a symbolic link (a synchronised folder): read through
 // the link, saved by replacing the file it leads to, and the link stays.
 TEST(OwnFiles, VaultBehindALink) {

@@ -3,15 +3,11 @@
 // tests/cli/WritersTest.cpp), and one lock for program folders whose vaults lead to
 // one file through symbolic links.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "core/CoreTestSupport.h"
 #include "core/posix/KilledInChild.h"
@@ -25,16 +21,6 @@ namespace {
 
 using namespace coretest;
 using namespace std::chrono_literals;
-
-TIDRec All(const std::u16string& v) {
-  return TIDRec{v, v, v, v, v, v, 0};
-}
-
-std::set<std::string> Names(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(Utf8(e.path().filename()));
-  return names;
-}
 
 // Runs `work` in a child process, which the file fault seam kills with SIGKILL at the
 // `nth` step `step`; returns whether it died that way.
