@@ -10,6 +10,7 @@
 
 #include "app/AppIcon.h"
 #include "app/TestSeams.h"
+#include "app/Toolkit.h"
 
 namespace {
 
@@ -32,10 +33,12 @@ QLineEdit* MakeField(QWidget* parent, QFormLayout* form, const QString& caption,
   return edit;
 }
 
-std::u16string Typed(const QLineEdit* edit) {
+// The field's text as a password, taken straight from the toolkit's copy: no other
+// copy of it is made outside wiping storage.
+TMasterPassword TypedPassword(const QLineEdit* edit) {
   const QString text = edit->text();
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                        static_cast<size_t>(text.size()));
+  return TMasterPassword::FromUtf16(std::u16string_view(
+      reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
 }
 
 // Empties a field. The toolkit's own copies of the text are out of reach; the
@@ -128,11 +131,10 @@ void TPasswordDialog::accept() {
   }
   TPasswordAnswer answer;
   try {
-    if (CurrentEdit) answer.Current = TMasterPassword::FromUtf16(Typed(CurrentEdit));
-    if (NewEdit) answer.New = TMasterPassword::FromUtf16(Typed(NewEdit));
+    if (CurrentEdit) answer.Current = TypedPassword(CurrentEdit);
+    if (NewEdit) answer.New = TypedPassword(NewEdit);
   } catch (const EPasswordText& e) {
-    const std::u16string& m = e.Message();
-    Refuse(QString::fromUtf16(m.data(), static_cast<qsizetype>(m.size())));
+    Refuse(toolkit::ExceptionMessage(e));
     return;
   }
   FAnswer = std::move(answer);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "app/PasswordDialog.h"
 #include "app/QtLinks.h"
@@ -51,6 +52,19 @@ bool Is(const std::exception_ptr& error) {
   }
 }
 
+// Runs `f` when it goes out of scope, also when an exception leaves the scope.
+template <class F>
+class TAtExit {
+ public:
+  explicit TAtExit(F f) : FF(std::move(f)) {}
+  ~TAtExit() { FF(); }
+  TAtExit(const TAtExit&) = delete;
+  TAtExit& operator=(const TAtExit&) = delete;
+
+ private:
+  F FF;
+};
+
 // Tells of every input of the user to the application (any window, any dialog).
 class TInputWatch : public QObject {
  public:
@@ -87,8 +101,6 @@ QString Named(const std::u16string& title) {
 }
 
 }  // namespace
-
-TForm1::TForm1(QWidget* parent) : TForm1(LoadWhenTaken(), parent) {}
 
 TForm1::TForm1(std::future<TStartupLoad> load, QWidget* parent)
     : TForm1Frame(parent), FStartupLoad(std::move(load)) {
@@ -415,18 +427,12 @@ bool TForm1::LoadKeysOrRetry(std::exception_ptr first) {
 void TForm1::WhileLocked(const std::function<void()>& step) {
   toolkit::TLockWaitProgress progress(this);
   TAccountCore& core = Core();
-  const bool wasWaiting = FWaiting;
-  FWaiting = true;
+  const bool wasWaiting = std::exchange(FWaiting, true);
   core.SetLockWaitHook([&progress] { progress.Tick(); });
-  struct TDone {
-    TAccountCore& core;
-    bool& waiting;
-    bool was;
-    ~TDone() {
-      core.SetLockWaitHook({});
-      waiting = was;
-    }
-  } done{core, FWaiting, wasWaiting};
+  const TAtExit done([&] {
+    core.SetLockWaitHook({});
+    FWaiting = wasWaiting;
+  });
   step();
 }
 
@@ -492,17 +498,11 @@ void TForm1::RunOffThread(const QString& text, const std::function<void()>& work
   // from its lock waits (this thread keeps painting meanwhile).
   core.Entries().SetObserver(nullptr);
   core.SetLockWaitHook({});
-  const bool wasWaiting = FWaiting;
-  FWaiting = true;
-  struct TDone {
-    TForm1& Form;
-    TAccountCore& Core;
-    bool Was;
-    ~TDone() {
-      Core.Entries().SetObserver(&Form);
-      Form.FWaiting = Was;
-    }
-  } done{*this, core, wasWaiting};
+  const bool wasWaiting = std::exchange(FWaiting, true);
+  const TAtExit done([&] {
+    core.Entries().SetObserver(this);
+    FWaiting = wasWaiting;
+  });
   toolkit::RunBusy(this, text, work);
 }
 
@@ -516,10 +516,14 @@ bool TForm1::Unlock() {
       return false;
     }
     std::exception_ptr keysError, bookError;
+    std::optional<std::u16string> wrongPassword;  // the EUnsealError's message
     RunOffThread(QStringLiteral("鍵ファイルを開いています…"), [&] {
       core.SetPassword(std::move(*answer->Current));
       try {
         core.LoadKeys(TKeyMode::LoadOnly);
+      } catch (const EUnsealError& e) {
+        wrongPassword = e.Message();
+        return;
       } catch (...) {
         keysError = std::current_exception();
         return;
@@ -530,12 +534,8 @@ bool TForm1::Unlock() {
         bookError = std::current_exception();
       }
     });
-    if (keysError && Is<EUnsealError>(keysError)) {
-      try {
-        std::rethrow_exception(keysError);
-      } catch (const EUnsealError& e) {
-        note = QStringFromU16(e.Message());  // a wrong password: asked again
-      }
+    if (wrongPassword) {
+      note = QStringFromU16(*wrongPassword);  // a wrong password: asked again
       continue;
     }
     if (keysError && Is<ESealVersionError>(keysError)) {
@@ -562,8 +562,7 @@ void TForm1::DropBook() {
   FilterEdit->setText(QString());
   Core().CloseBook();
   RefillList(-1);
-  FPassShownOnce = false;
-  MaskCheckClick();
+  MaskCheckClick();  // every edit masked as the check box says, a password shown once too
   for (QLineEdit* e : {TitleEdit, IDEdit, PassEdit, URLEdit, Note1Edit, Note2Edit, IDView, PassView,
                        Note1View, Note2View, URLView})
     e->setText(QString());
@@ -610,31 +609,27 @@ void TForm1::UpdateLock() {
   const bool sealed = FCore && FCore->Sealed();
   Label16->setEnabled(sealed);
   LockMinutesEdit->setEnabled(sealed);
-  if (!sealed || FLocked || FEnded || FLockMinutes == 0) {
+  const int minutes = LockMinutesEdit->value();
+  if (!sealed || FLocked || FEnded || minutes == 0) {
     LockTimer.stop();
     return;
   }
   LockTimer.start(FIdleLockTime ? *FIdleLockTime
-                                : std::chrono::milliseconds(std::chrono::minutes(FLockMinutes)));
+                                : std::chrono::milliseconds(std::chrono::minutes(minutes)));
 }
 
 void TForm1::LockMinutesEditChange() {
-  FLockMinutes = LockMinutesEdit->value();
   FIdleLockTime.reset();
   UpdateLock();
 }
 
 void TForm1::ChangeKeys(const QString& text, const std::function<void()>& change) {
-  // Whatever the outcome: the title's mark follows the book (a new password saves it),
-  // and the idle lock whether a password is set.
-  struct TAfter {
-    TForm1& Form;
-    ~TAfter() {
-      if (Form.FCore && !Form.FCore->Modified()) Form.FUndo.Clear();
-      Form.BookChanged();
-      Form.UpdateLock();
-    }
-  } after{*this};
+  // Whatever the outcome: as after a write (a new password saves the book), and the
+  // idle lock follows whether a password is set.
+  const TAtExit after([this] {
+    AfterWrite();
+    UpdateLock();
+  });
   auto changedMeanwhile = [](const Exception& e) {
     return Exception(
         e.Kind(),
@@ -719,28 +714,24 @@ void TForm1::LoadSettings() {
   TrackBar1->setValue(s.ListFontSize);
   SetListBox1FontSize(TrackBar1->value());
   LockMinutesEdit->setValue(ReadLockMinutes(ExIniFile1));
-  FLockMinutes = LockMinutesEdit->value();
 }
 
 void TForm1::SaveSettings() {
   WriteWindowSettings(ExIniFile1, *FWindowLink,
                       {ScaleComboBox->currentIndex(), ListBox1Width(), MaskCheck->isChecked(),
                        TopCheck->isChecked(), TrackBar1->value()});
-  if (FCore && FCore->Sealed()) WriteLockMinutes(ExIniFile1, FLockMinutes);
+  if (FCore && FCore->Sealed()) WriteLockMinutes(ExIniFile1, LockMinutesEdit->value());
 }
 
 // ---- Handlers -----------------------------------------------------------------------
 
+void TForm1::AfterWrite() {
+  if (FCore && !FCore->Modified()) FUndo.Clear();
+  BookChanged();
+}
+
 bool TForm1::WriteVault(const std::function<void(TSaveMode)>& write) {
-  // Whatever the outcome: the title's mark follows the book, and once the book is saved
-  // its deletes can no longer be undone.
-  struct TAfterWrite {
-    TForm1& Form;
-    ~TAfterWrite() {
-      if (Form.FCore && !Form.FCore->Modified()) Form.FUndo.Clear();
-      Form.BookChanged();
-    }
-  } after{*this};
+  const TAtExit after([this] { AfterWrite(); });
   std::optional<TVaultSeen> found;
   try {
     WhileLocked([&] { write(TSaveMode::CheckDisk); });

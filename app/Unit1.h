@@ -29,9 +29,8 @@ class TQtWindowLink;
 class TForm1 : public TForm1Frame, private IBookObserver {
   Q_OBJECT
  public:
-  // The window, loading key files and vault as FormCreate takes them over.
-  explicit TForm1(QWidget* parent = nullptr);
-  // The window, taking over key files and vault from a load begun at program entry.
+  // The window, taking over key files and vault from `load`: begun at program entry
+  // (StartLoading), or done when FormCreate takes it (LoadWhenTaken).
   explicit TForm1(std::future<TStartupLoad> load, QWidget* parent = nullptr);
   ~TForm1() override;
 
@@ -157,6 +156,9 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   // replaces the file only while it is still the one asked about, else it asks again.
   // Returns whether the book was written; errors are raised as the core raises them.
   bool WriteVault(const std::function<void(TSaveMode)>& write);
+  // After every write of the vault, whatever its outcome: the title's mark follows the
+  // book, and once the book is saved its deletes can no longer be undone.
+  void AfterWrite();
   // Runs `step` of the core with the window kept painting while it waits for a lock.
   void WhileLocked(const std::function<void()>& step);
   // Runs `work` of the core on a worker thread (the key derivation takes about a
@@ -195,7 +197,6 @@ class TForm1 : public TForm1Frame, private IBookObserver {
   bool FPassShownOnce = false;
   bool FLocked = false;  // the book dropped until the password is given again
   bool FEnded = false;
-  int FLockMinutes = form1design::kLockMinutes;
   std::optional<std::chrono::milliseconds> FIdleLockTime;
   QTimer FLockRetry;  // a lock put off is tried again
 };

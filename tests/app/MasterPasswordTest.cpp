@@ -50,14 +50,12 @@ class MasterPasswordTest : public WindowTest {
       return std::nullopt;
     }
     core.OpenBook();
-    QStringList titles;
-    for (const TIDRec& e : core.Entries().Entries()) titles << QStringFromU16(e.Title);
-    return titles;
+    return Titles(core.Entries().Entries());
   }
   // The main window from start-up to the book opened with "right".
-  TForm1& StartSealed(bool early = false) {
+  TForm1& StartSealed() {
     Typed.push_back(QStringList{QStringLiteral("right")});
-    TForm1& f = Start(early);
+    TForm1& f = Start();
     EXPECT_TRUE(f.Core().Sealed());
     return f;
   }
@@ -65,11 +63,6 @@ class MasterPasswordTest : public WindowTest {
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     QTest::keyClick(Form->ListBox1, Qt::Key_L, Qt::ControlModifier);
-  }
-  QStringList Titles(const std::vector<TIDRec>& entries) const {
-    QStringList titles;
-    for (const TIDRec& e : entries) titles << QStringFromU16(e.Title);
-    return titles;
   }
 
   // What the password dialog was asked, and what is typed into it: one list per
@@ -82,7 +75,6 @@ class MasterPasswordTest : public WindowTest {
   std::deque<std::optional<QStringList>> Typed;
   std::function<void()> WhenAsked;  // looks at the window while the dialog is open
   int Choice = 2;                   // change, remove or cancel
-  std::vector<QString> Choices;
 
   const TScopedKeyDerivation FCheap{CheapKeyDerivation};
   toolkit::seams::TPasswordDialogSeam FPasswords{
@@ -104,10 +96,8 @@ class MasterPasswordTest : public WindowTest {
         }
         return a;
       }};
-  toolkit::seams::TChooseSeam FChoose{[this](QWidget*, const QString& text, const QStringList&) {
-    Choices.push_back(text);
-    return Choice;
-  }};
+  toolkit::seams::TChooseSeam FChoose{
+      [this](QWidget*, const QString&, const QStringList&) { return Choice; }};
 };
 
 TEST_F(MasterPasswordTest, StartOnASealedFolder) {
@@ -223,6 +213,13 @@ TEST_F(MasterPasswordTest, TheDialogChecksWhatWasTyped) {
       }
     }
   }
+  // Text that cannot be a password (a lone surrogate) is refused, saying why.
+  TPasswordDialog lone(nullptr, {TPasswordKind::Open, {}});
+  lone.CurrentEdit->setText(QString(QChar(0xD800)));
+  lone.OkBtn->click();
+  EXPECT_NE(lone.result(), QDialog::Accepted);
+  EXPECT_TRUE(lone.NoteLabel->text().contains(QStringLiteral("サロゲート")))
+      << lone.NoteLabel->text().toStdString();
 }
 
 TEST_F(MasterPasswordTest, SetChangeAndRemoveThroughTheSettingsTab) {

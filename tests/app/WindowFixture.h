@@ -89,17 +89,19 @@ class WindowTest : public ::testing::Test {
     for (const TIDRec& e : entries) core.Entries().AddEntry(e);
     core.SaveVault(TSaveMode::Overwrite);
   }
+  // The titles of `entries`, in their order.
+  static QStringList Titles(const std::vector<TIDRec>& entries) {
+    QStringList titles;
+    for (const TIDRec& e : entries) titles << QStringFromU16(e.Title);
+    return titles;
+  }
   std::vector<TIDRec> VaultEntries() {
     TAccountCore core(U16FromQString(Folder));
     core.LoadKeys(TKeyMode::LoadOnly);
     core.OpenBook();
     return core.Entries().Entries();
   }
-  QStringList VaultTitles() {
-    QStringList titles;
-    for (const TIDRec& e : VaultEntries()) titles << QStringFromU16(e.Title);
-    return titles;
-  }
+  QStringList VaultTitles() { return Titles(VaultEntries()); }
   QByteArray VaultFile() const { return ReadFile(Folder + QStringLiteral("TOVEK.dic")); }
   // The vault file of an arbitrary vault text.
   QByteArray VaultOfText(const std::u16string& text) {
@@ -133,11 +135,7 @@ class WindowTest : public ::testing::Test {
     for (int i = 0; i < Form->ListBox1->count(); ++i) texts << Form->ListBox1->item(i)->text();
     return texts;
   }
-  QStringList BookTitles() const {
-    QStringList titles;
-    for (const TIDRec& e : Form->Core().Entries().Entries()) titles << QStringFromU16(e.Title);
-    return titles;
-  }
+  QStringList BookTitles() const { return Titles(Form->Core().Entries().Entries()); }
   QPoint ItemCenter(int i) const {
     return Form->ListBox1->visualItemRect(Form->ListBox1->item(i)).center();
   }
