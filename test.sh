@@ -29,10 +29,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+build_linux() {  # build_linux [CMAKE_BUILD_ARGS...]: the normal build in build/
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$JOBS" "$@"
+}
+
 stage_build() {
   echo "== build (RelWithDebInfo)"
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$JOBS"
+  build_linux
   echo "== tests"
   ctest --test-dir build --output-on-failure -j"$JOBS"
 }
@@ -67,18 +71,19 @@ stage_fuzz() {
 
 stage_e2e() {
   echo "== end-to-end (the real window under Xvfb)"
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$JOBS" --target TOVEK tovek-cli
+  build_linux --target TOVEK tovek-cli
   ./scripts/e2e.sh build
 }
 
 stage_windows() {
   echo "== Windows (cross build, tests and cross check under Wine)"
+  build_linux --target tovek-cli  # the Linux side of the cross check
   ./scripts/windows-test.sh build build-win
 }
 
 stage_windows-gui() {
   echo "== Windows window (portable zip, smoke test under Wine on Xvfb)"
+  build_linux --target tovek-cli  # makes the smoke test's vault and opens what it sealed
   ./scripts/windows-gui-smoke.sh build build-win-gui
 }
 

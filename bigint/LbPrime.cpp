@@ -60,29 +60,29 @@ constexpr uint32_t kQuotientRuleLimit = 2u * 2003u;
 
 // ---- Word-sized remainders ----------------------------------------------------------
 
-// a mod d for 32-bit a by multiplication (M = floor((2^64 - 1) / d) + 1).
-struct FastDivisor {
-  uint32_t d;
+// a mod D for 32-bit a by multiplication (M = floor((2^64 - 1) / D) + 1).
+struct TFastDivisor {
+  uint32_t D;
   uint64_t M;
 };
 
-constexpr std::array<FastDivisor, kTrialPrimes> MakeDivisors() {
-  std::array<FastDivisor, kTrialPrimes> table{};
+constexpr std::array<TFastDivisor, kTrialPrimes> MakeDivisors() {
+  std::array<TFastDivisor, kTrialPrimes> table{};
   for (int i = 0; i < kTrialPrimes; ++i) {
     table[i] = {kPrimes[i], UINT64_MAX / kPrimes[i] + 1};
   }
   return table;
 }
 
-constexpr std::array<FastDivisor, kTrialPrimes> kDivisors = MakeDivisors();
+constexpr std::array<TFastDivisor, kTrialPrimes> kDivisors = MakeDivisors();
 
-inline uint32_t FastMod(uint32_t a, const FastDivisor& f) {
+inline uint32_t FastMod(uint32_t a, const TFastDivisor& f) {
   const uint64_t low = f.M * a;
-  return static_cast<uint32_t>((static_cast<dlimb>(low) * f.d) >> 64);
+  return static_cast<uint32_t>((static_cast<dlimb>(low) * f.D) >> 64);
 }
 
 // n mod p for a byte magnitude, 16 bits at a time from the top (remainders < 2^11).
-uint32_t ByteMod(const uint8_t* n, size_t len, const FastDivisor& f) {
+uint32_t ByteMod(const uint8_t* n, size_t len, const TFastDivisor& f) {
   uint32_t r = 0;
   size_t i = len;
   if (i % 2 == 1) {

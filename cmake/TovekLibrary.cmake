@@ -42,8 +42,3 @@ function(tovek_test name dir)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TOVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
-
-# tovek_link(NAME LIBS...): links a layer to the layers below it.
-function(tovek_link name)
-  target_link_libraries(${name} PUBLIC ${ARGN})
-endfunction()

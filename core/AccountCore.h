@@ -183,8 +183,8 @@ class TAccountCore {
   // discarded. Sealed key files are opened with the password given by SetPassword:
   // EPasswordNeeded without one, EUnsealError (naming the file) for a wrong one, both
   // with the keys not loaded and nothing written; the caller may give another and call
-  // LoadKeys again. The derivation takes about a second: a window runs LoadKeys off its
-  // own thread. With a password set and no key files, LoadOrGenerate makes a sealed pair.
+  // LoadKeys again. The derivation takes about half a second: a window runs LoadKeys off
+  // its own thread. With a password set and no key files, LoadOrGenerate makes a sealed pair.
   void LoadKeys(TKeyMode mode);
   // LoadVault then LoadEntries; the book counts as whole when both succeed.
   void OpenBook();

@@ -136,7 +136,7 @@ TSealHeader ReadSealHeader(const void* bytes, size_t size, TKeyRole role, std::u
 // released; it seals and opens every envelope of that salt and those parameters.
 class TSealKey {
  public:
-  // Derives with Argon2id (the costly step: about a second).
+  // Derives with Argon2id (the costly step: about half a second).
   TSealKey(const TMasterPassword& password, const TSealParams& params, const TSealSalt& salt);
   // The same with a new random salt, for sealing a pair.
   static TSealKey ForSealing(const TMasterPassword& password,

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -40,6 +41,21 @@ int PlainBlockSize(TLbAsymKeySize Size) {
 platform::TWipedBuffer NewBlock() {
   return platform::TWipedBuffer(kMaxBlock);
 }
+
+// Every key size has a plain block shorter than its cipher block, and the cipher block
+// fits the block buffers (NewBlock).
+constexpr bool BlockSizesFit() {
+  constexpr size_t sizes = static_cast<size_t>(aks1024) + 1;
+  if (std::size(cRSAPlainBlockSize) != sizes || std::size(cRSACipherBlockSize) != sizes)
+    return false;
+  for (size_t i = 0; i < sizes; ++i) {
+    const int plain = cRSAPlainBlockSize[i];
+    const int cipher = cRSACipherBlockSize[i];
+    if (plain <= 0 || plain >= cipher || cipher > kMaxBlock) return false;
+  }
+  return true;
+}
+static_assert(BlockSizesFit(), "an RSA block size table does not fit the block buffers");
 
 }  // namespace
 
@@ -314,8 +330,7 @@ void TransformBlocks(uint64_t InSize, Reader&& Read, Writer&& Write, const TLbRS
                      bool Encrypt, const TLbRSAKey* Partner) {
   const int plain = PlainBlockSize(Key.KeySize());
   const int cipher = CipherBlockSize(Key.KeySize());
-  // The block buffers below (NewBlock) hold the largest cipher block.
-  TOVEK_CHECK(plain > 0 && plain < cipher && cipher <= kMaxBlock);
+  // The block buffers below (NewBlock) hold the largest cipher block: BlockSizesFit.
   if (!Encrypt) {
     // Cipher text comes in whole blocks; anything else is damaged or foreign data.
     if (InSize == 0 || InSize % static_cast<uint64_t>(cipher) != 0)

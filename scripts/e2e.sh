@@ -30,16 +30,10 @@ done
 SCREEN=1280x1024x24 source "$(dirname "$0")/xvfb-session.sh"
 
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
-# The sizes (WIDTHxHEIGHT) of the top-level windows titled TOVEK: the main window is
-# 410x446 at 100 %; error boxes carry the same title and another size.
-windows() { wmctrl -lG 2>/dev/null | awk '$8 == "TOVEK" { print $5 "x" $6 }'; }
+# windows, any_window, main_window_only, wait_for, click and the password dialog's helpers
+# come from scripts/xvfb-session.sh. main_window: the main window is among the windows.
 main_window() { windows | grep -qx '410x446'; }
 any_820() { windows | grep -qx '820x892'; }
-wait_for() {  # wait_for SECONDS COMMAND...: polls until COMMAND succeeds
-  local end=$((SECONDS + $1)); shift
-  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.05; done
-}
-any_window() { [ -n "$(windows)" ]; }
 # geometry ID: "X Y W H" of the window's client area, and frame ID: "X Y" of its frame's
 # outer corner (client position less the frame extents the window manager reports).
 geometry() {
@@ -68,7 +62,7 @@ A="$WORK/first"; mkdir "$A"; cp "$TOVEK" "$A/"
 start "$A"
 wait_for 60 any_window || fail "no window"
 sleep 0.5
-[ "$(windows)" = 410x446 ] || fail "an error box appeared at first start: $(windows)"
+main_window_only || fail "an error box appeared at first start: $(windows)"
 [ -s "$A/TOVEK.Pub" ] && [ -s "$A/TOVEK.Pri" ] || fail "key files not made"
 [ ! -e "$A/TOVEK.dic" ] || fail "a vault was written at first start"
 [ ! -e "$A/TOVEK.ini" ] || fail "settings written before close"
@@ -87,7 +81,7 @@ cp "$A/TOVEK.Pub" "$A/TOVEK.Pri" "$B/"
 start "$B"
 wait_for 30 any_window || fail "no window"
 sleep 0.5
-[ "$(windows)" = 410x446 ] || fail "an error box appeared while opening the vault: $(windows)"
+main_window_only || fail "an error box appeared while opening the vault: $(windows)"
 close_and_wait
 "$B/tovek-cli" check
 titles=$("$B/tovek-cli" list)
@@ -144,10 +138,6 @@ fits() {
   read -r fx fy < <(frame "$1")
   [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ]
 }
-click() {  # click ID X Y: a left click inside the window's client area
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.3
-}
 choose_200() {  # choose_200 ID: the settings tab, "200%" from the scale box's list
   click "$1" 303 8
   click "$1" 230 287
@@ -201,19 +191,10 @@ echo "   marked as secret"
 
 echo "== e2e 7: a master password"
 PW='e2e pass-7'
-# The password dialog: titled "TOVEK - マスターパスワード" (matched on its ASCII start).
-dialog_id() { xdotool search --onlyvisible --name '^TOVEK - ' 2>/dev/null | head -1 || true; }
-has_dialog() { [ -n "$(dialog_id)" ]; }
+# Beside dialog_id, has_dialog, into_dialog and sealed (scripts/xvfb-session.sh):
 no_dialog() { [ -z "$(dialog_id)" ]; }
 other_dialog() { local d; d=$(dialog_id); [ -n "$d" ] && [ "$d" != "$1" ]; }
 app_ended() { ! kill -0 "$APP" 2>/dev/null; }
-only_main_window() { [ "$(windows)" = 410x446 ]; }
-sealed() { head -c 16 "$1" 2>/dev/null | grep -qa "^TOVEK sealed key"; }
-into_dialog() {  # into_dialog KEYS...: activates the dialog, then xdotool's KEYS
-  xdotool windowactivate --sync "$(dialog_id)" >/dev/null 2>&1 || true
-  sleep 0.3
-  xdotool "$@"
-}
 type_password() {  # type_password TEXT: typed into the dialog's field, then Return
   into_dialog type --delay 20 "$1"
   xdotool key Return
@@ -250,7 +231,7 @@ type_password 'wrong'
 wait_for 60 other_dialog "$first" || fail "a wrong password was not asked again"
 ! main_window || fail "the main window opened with a wrong password"
 type_password "$PW"
-wait_for 60 only_main_window || fail "the right password did not open the window: $(windows)"
+wait_for 60 main_window_only || fail "the right password did not open the window: $(windows)"
 sleep 0.5
 id=$(window_id 410x446)
 click "$id" 40 30
@@ -266,7 +247,7 @@ wait_for 10 has_dialog || fail "Ctrl+L did not lock"
 type_password "$PW"
 wait_for 60 no_dialog || fail "the password did not end the lock"
 # The busy box (also titled TOVEK) while the key is derived, then the main window alone.
-wait_for 60 only_main_window || fail "the window did not come back after the lock: $(windows)"
+wait_for 60 main_window_only || fail "the window did not come back after the lock: $(windows)"
 sleep 0.3
 click "$id" 40 30
 xdotool key Home

@@ -14,6 +14,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-build}" && pwd)
 SCREEN=1280x1024x24 source "$(dirname "$0")/xvfb-session.sh"
 fail() { echo "screenshots: $*" >&2; exit 1; }
+# click, wait_for and the password dialog's helpers: scripts/xvfb-session.sh.
 
 cp "$BUILD/bin/TOVEK" "$BUILD/bin/tovek-cli" "$WORK/"
 "$WORK/tovek-cli" init >/dev/null
@@ -23,9 +24,8 @@ cp "$BUILD/bin/TOVEK" "$BUILD/bin/tovek-cli" "$WORK/"
 "$WORK/tovek-cli" import "$WORK/book.csv" >/dev/null
 
 SCALE=1
-click() {  # click WINDOW X Y: a left click at design coordinates times the current scale
-  xdotool mousemove --window "$1" $(($2 * SCALE)) $(($3 * SCALE)) click 1
-  sleep 0.3
+scaled_click() {  # scaled_click WINDOW X Y: a click at design coordinates times the scale
+  click "$1" $(($2 * SCALE)) $(($3 * SCALE))
 }
 start() {  # start: runs the window, sets ID to its X window
   (cd / && exec "$WORK/TOVEK" >/dev/null 2>&1) &
@@ -48,23 +48,23 @@ mkdir -p "$ROOT/docs"
 rm -f "$WORK/TOVEK.ini"
 
 start
-click "$ID" 40 44          # the second entry, so that its fields show
+scaled_click "$ID" 40 44          # the second entry, so that its fields show
 shot "$ROOT/docs/window-100.png"
 xdotool key ctrl+f
 xdotool type --delay 80 example
 sleep 0.5
 shot "$ROOT/docs/window-filter.png"
 xdotool key Escape
-click "$ID" 303 8          # the settings tab "設定"
-click "$ID" 230 287        # into the scale box
+scaled_click "$ID" 303 8          # the settings tab "設定"
+scaled_click "$ID" 230 287        # into the scale box
 # Down from "100%" to "200%": each step is the user's choice of the next item.
 for _ in 1 2 3 4; do xdotool key Down; sleep 0.3; done
 close_and_wait
 
-start                      # the second start: at 200 % from the settings file
+start                             # the second start: at 200 % from the settings file
 SCALE=2
-click "$ID" 207 8          # the first tab "ID & PASS"
-click "$ID" 40 44
+scaled_click "$ID" 207 8          # the first tab "ID & PASS"
+scaled_click "$ID" 40 44
 shot "$ROOT/docs/window-200.png"
 close_and_wait
 
@@ -72,28 +72,21 @@ close_and_wait
 rm -f "$WORK/TOVEK.ini"
 SCALE=1
 PW='screenshot pass'
-dialog() { xdotool search --onlyvisible --name '^TOVEK - ' 2>/dev/null | head -1 || true; }
-wait_dialog() {
-  for _ in $(seq 200); do [ -n "$(dialog)" ] && return 0; sleep 0.05; done
-  fail "no password dialog"
-}
 start
-click "$ID" 303 8          # the settings tab "設定"
-click "$ID" 230 325        # "マスターパスワード..."
-wait_dialog
-xdotool windowactivate --sync "$(dialog)" >/dev/null 2>&1 || true
-xdotool type --delay 20 "$PW"; xdotool key Tab; xdotool type --delay 20 "$PW"; xdotool key Return
-for _ in $(seq 600); do head -c 16 "$WORK/TOVEK.Pri" | grep -qa "^TOVEK sealed key" && break; sleep 0.1; done
+scaled_click "$ID" 303 8          # the settings tab "設定"
+scaled_click "$ID" 230 325        # "マスターパスワード..."
+wait_for 10 has_dialog || fail "the button opened no password dialog"
+into_dialog type --delay 20 "$PW"; xdotool key Tab; xdotool type --delay 20 "$PW"; xdotool key Return
+wait_for 60 sealed "$WORK/TOVEK.Pri" || fail "the key files were not sealed"
 sleep 1
 close_and_wait
 (cd / && exec "$WORK/TOVEK" >/dev/null 2>&1) &
 APP=$!
 PIDS+=($APP)
-wait_dialog
+wait_for 10 has_dialog || fail "no password dialog at the start"
 sleep 1
-import -frame -window "$(dialog)" "$ROOT/docs/password-dialog.png"
+import -frame -window "$(dialog_id)" "$ROOT/docs/password-dialog.png"
 echo "wrote $ROOT/docs/password-dialog.png"
-xdotool windowactivate --sync "$(dialog)" >/dev/null 2>&1 || true
-xdotool type --delay 20 "$PW"; xdotool key Return
+into_dialog type --delay 20 "$PW"; xdotool key Return
 sleep 3
 close_and_wait 30

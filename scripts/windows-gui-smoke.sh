@@ -34,6 +34,8 @@ for tool in Xvfb openbox wmctrl xdotool import wine wineserver; do
 done
 packaged=$SECONDS
 
+# Wine takes longer than the Linux window to take in a click or the dialog's activation.
+SETTLE=0.5
 SCREEN=1280x1024x24 source scripts/xvfb-session.sh
 # A Wine prefix of our own, kept quiet, without Mono and Gecko.
 export WINEPREFIX=$GUI_BUILD/wineprefix
@@ -63,18 +65,8 @@ for font in tahoma.ttf tahomabd.ttf; do
 done
 
 fail() { echo "windows-gui-smoke: FAIL: $*" >&2; exit 1; }
-# The sizes of the top-level windows titled TOVEK: the main window is 410x446 at 96 dpi;
-# an error box has the same title and another size.
-windows() { wmctrl -lG 2>/dev/null | awk '$8 == "TOVEK" { print $5 "x" $6 }'; }
-any_window() { [ -n "$(windows)" ]; }
-wait_for() { # wait_for SECONDS COMMAND...: polls until COMMAND succeeds
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.1
-  done
-}
+# windows, any_window, main_window_only, wait_for, click and the password dialog's helpers
+# come from scripts/xvfb-session.sh (the main window is 410x446 at 96 dpi, as at 100 %).
 unpack() { # unpack FOLDER: a fresh copy of the zip's TOVEK folder in FOLDER/TOVEK
   mkdir -p "$1"
   (cd "$1" && cmake -E tar xf "$ZIP")
@@ -89,7 +81,7 @@ shows_main_window_only() { # shows_main_window_only SHOT_NAME
   wait_for 90 any_window || fail "no window (TOVEK.exe output: $(cat "$2/stdout.log"))"
   sleep 1
   import -window root "$SHOTS/$1.png"
-  [ "$(windows)" = 410x446 ] || fail "not the main window alone: $(windows | tr '\n' ' ')(screenshot $SHOTS/$1.png)"
+  main_window_only || fail "not the main window alone: $(windows | tr '\n' ' ')(screenshot $SHOTS/$1.png)"
 }
 
 echo "== Windows smoke 1: first start in an empty folder"
@@ -132,21 +124,7 @@ cp "$GUI_BUILD/tests/app/test_window_portable.exe" "$GUI_BUILD/tests/app/Qt6Test
 echo "   the window lists the entries: $(tr '\n' ' ' <"$B/expected-titles.txt")"
 
 echo "== Windows smoke 3: a master password"
-# The password dialog: titled "TOVEK - マスターパスワード" (matched on its ASCII start).
-dialog_id() { xdotool search --onlyvisible --name '^TOVEK - ' 2>/dev/null | head -1 || true; }
-has_dialog() { [ -n "$(dialog_id)" ]; }
-main_window_only() { [ "$(windows)" = 410x446 ]; }
-sealed() { head -c 16 "$1" 2>/dev/null | grep -qa "^TOVEK sealed key"; }
 main_id() { wmctrl -lG | awk '$8 == "TOVEK" && $5 "x" $6 == "410x446" { print $1; exit }'; }
-click() { # click ID X Y: a left click inside the window's client area
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.5
-}
-into_dialog() { # into_dialog KEYS...: activates the dialog, then xdotool's KEYS
-  xdotool windowactivate --sync "$(dialog_id)" >/dev/null 2>&1 || true
-  sleep 0.5
-  xdotool "$@"
-}
 C=$WORK/third/TOVEK
 unpack "$WORK/third"
 cp "$B/TOVEK.Pub" "$B/TOVEK.Pri" "$B/TOVEK.dic" "$C/"

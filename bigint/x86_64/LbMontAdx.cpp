@@ -208,9 +208,9 @@ void ProductOf(limb* t, const limb* a, const limb* b) {
 
 // TFixedMont on MULX/ADCX/ADOX rows: products and reduction row by row.
 template <size_t N>
-class AdxMont : TMontKernel {
+class TAdxMont : TMontKernel {
  public:
-  explicit AdxMont(const TMontKernel& k) : TMontKernel(k) {}
+  explicit TAdxMont(const TMontKernel& k) : TMontKernel(k) {}
 
   void Mul(limb* r, const limb* a, const limb* b) {
     limb* t = FS;
@@ -250,7 +250,7 @@ class AdxMont : TMontKernel {
 }  // namespace
 
 const TMontOps* AdxOps(size_t n) {
-  return FixedOps<AdxMont>(n);
+  return FixedOps<TAdxMont>(n);
 }
 
 namespace {
