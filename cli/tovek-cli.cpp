@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ constexpr int kExitNoPassword = 4;
 
 // The longest password line read (bytes of UTF-8).
 constexpr size_t kPasswordLimit = 1024;
+// The longest password generate makes (characters).
+constexpr int kMaxPasswordLength = 1024;
 
 const char kGeneralHelp[] =
     "使い方: tovek-cli [--dir DIR] [--password-stdin] COMMAND [ARGS]\n"
@@ -174,6 +177,19 @@ class UsageError {
   explicit UsageError(std::string m) : message(std::move(m)) {}
   std::string message;
 };
+
+// The whole number `text` (base 10, as std::stoll reads it, to its last character) when
+// it lies within [lo, hi].
+std::optional<long long> ParseWhole(const std::string& text, long long lo, long long hi) {
+  try {
+    size_t used = 0;
+    const long long v = std::stoll(text, &used, 10);
+    if (used == text.size() && v >= lo && v <= hi) return v;
+  } catch (const std::logic_error&) {
+    // not a number, or beyond long long
+  }
+  return std::nullopt;
+}
 
 Args Parse(const std::vector<std::string>& argv) {
   Args a;
@@ -343,17 +359,11 @@ int List(TAccountCore& core, const Passwords& passwords) {
 
 int Show(TAccountCore& core, const std::string& indexText, bool showPassword,
          const Passwords& passwords) {
-  int index = -1;
-  try {
-    size_t used = 0;
-    const long long v = std::stoll(indexText, &used, 10);
-    if (used != indexText.size() || v < -1 || v > 0x7FFFFFFF) throw std::out_of_range("");
-    index = static_cast<int>(v);
-  } catch (const std::logic_error&) {
-    throw UsageError("INDEX には 0 以上の整数を指定してください: " + indexText);
-  }
+  // -1 passes here: the book refuses it as out of range, like any index past its end.
+  const std::optional<long long> index = ParseWhole(indexText, -1, 0x7FFFFFFF);
+  if (!index) throw UsageError("INDEX には 0 以上の整数を指定してください: " + indexText);
   OpenForReading(core, passwords);
-  const TIDRec e = core.Entries().GetEntry(index);
+  const TIDRec e = core.Entries().GetEntry(static_cast<int>(*index));
   Out(u"Title: " + Visible(e.Title) + u"\n");
   Out(u"ID:    " + Visible(e.ID) + u"\n");
   Out(u"Pass:  " + (showPassword ? Visible(e.Pass) : std::u16string(u"********")) + u"\n");
@@ -447,24 +457,16 @@ int Passwd(TAccountCore& core, bool remove, const Passwords& passwords) {
   return 0;
 }
 
-constexpr int kMaxPasswordLength = 1024;
-
 int Generate(const Args& a) {
   TPasswordRules rules;
   if (a.words.size() == 2) {
     const std::string& text = a.words[1];
-    size_t used = 0;
-    long long length = 0;
-    try {
-      length = std::stoll(text, &used, 10);
-    } catch (const std::logic_error&) {
-      used = 0;
-    }
-    if (used == 0 || used != text.size() || length < 1 || length > kMaxPasswordLength) {
+    const std::optional<long long> length = ParseWhole(text, 1, kMaxPasswordLength);
+    if (!length) {
       throw UsageError("LENGTH には 1 から " + std::to_string(kMaxPasswordLength) +
                        " の整数を指定してください: " + text);
     }
-    rules.Length = static_cast<int>(length);
+    rules.Length = static_cast<int>(*length);
   }
   Out(GeneratePassword(rules) + u"\n");
   return 0;

@@ -19,4 +19,8 @@ void AppendAnsiOfRun(std::u16string_view run, std::string& out);
 // boundary and holds no ASCII character (trail bytes may lie in the ASCII range).
 void AppendUnicodeOfRun(std::string_view run, std::u16string& out);
 
+// Reads one byte of standard input into `byte`: 1 when it read one, 0 at the end of the
+// input, -1 on an error.
+int ReadInputByte(unsigned char& byte);
+
 }  // namespace platform::native

@@ -54,18 +54,13 @@ char32_t Upper(char32_t c) {
 std::u16string UpperCase(std::u16string_view name) {
   std::u16string out;
   out.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char16_t u = name[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-        name[i + 1] <= 0xDFFF) {
-      const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
-                         (static_cast<char32_t>(name[i + 1]) - 0xDC00);
-      AppendCodePoint(out, Upper(c));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      out.push_back(u);
+  for (size_t i = 0; i < name.size();) {
+    const char16_t first = name[i];
+    const char32_t c = NextCodePoint(name, i);
+    if (c == kLoneSurrogate) {
+      out.push_back(first);  // kept as it is
     } else {
-      AppendCodePoint(out, Upper(u));
+      AppendCodePoint(out, Upper(c));
     }
   }
   return out;

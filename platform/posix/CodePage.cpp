@@ -57,10 +57,9 @@ class Converter {
 };
 
 size_t UnitsOfCodePoint(std::u16string_view s, size_t i) {
-  return (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-          s[i + 1] <= 0xDFFF)
-             ? 2
-             : 1;
+  const size_t start = i;
+  NextCodePoint(s, i);
+  return i - start;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/Native.h"
+
 namespace platform {
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
@@ -26,31 +28,6 @@ void WriteAll(int fd, std::string_view text) {
     if (n <= 0) return;
     text.remove_prefix(static_cast<size_t>(n));
   }
-}
-
-// One line from `fd`, one byte per read.
-TLineRead ReadLine(int fd, TWipedBuffer& line, size_t limit) {
-  line.clear();
-  bool any = false;
-  for (;;) {
-    unsigned char byte = 0;
-    const ssize_t n = ::read(fd, &byte, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return TLineRead::Failed;
-    if (n == 0) return any ? TLineRead::Ok : TLineRead::End;
-    any = true;
-    if (byte == '\n') break;
-    if (line.size() == limit) {
-      // The rest of the line is read and dropped, so that it is not taken as the next.
-      while (::read(fd, &byte, 1) == 1 && byte != '\n') {
-      }
-      line.clear();
-      return TLineRead::TooLong;
-    }
-    line.push_back(byte);
-  }
-  if (!line.empty() && line[line.size() - 1] == '\r') line.resize(line.size() - 1);
-  return TLineRead::Ok;
 }
 
 // While echo is off, a signal that ends the program (Ctrl+C, say) restores the terminal
@@ -94,7 +71,7 @@ TLineRead ReadHiddenLine(std::string_view prompt, TWipedBuffer& line, size_t lim
     hidden.c_lflag |= ECHONL;
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
   }
-  const TLineRead result = ReadLine(STDIN_FILENO, line, limit);
+  const TLineRead result = ReadInputLine(line, limit);
   if (terminal) {
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
     CatchEndingSignals(false);
@@ -104,8 +81,12 @@ TLineRead ReadHiddenLine(std::string_view prompt, TWipedBuffer& line, size_t lim
   return result;
 }
 
-TLineRead ReadInputLine(TWipedBuffer& line, size_t limit) {
-  return ReadLine(STDIN_FILENO, line, limit);
+int native::ReadInputByte(unsigned char& byte) {
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? -1 : static_cast<int>(n);
+  }
 }
 
 }  // namespace platform

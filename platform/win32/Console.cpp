@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/Native.h"
 #include "platform/Strings.h"
 #include "platform/win32/Windows.h"
 // After <windows.h>, which it needs.
@@ -45,8 +46,9 @@ void WriteError(std::string_view text) {
   std::fflush(stderr);
 }
 
-// UTF-16 code units appended to `line` as UTF-8; a lone surrogate becomes U+FFFD, which
-// the password's own check then refuses as no text typed.
+// UTF-16 code units appended to `line` as UTF-8, as ToUtf8 writes them but without a
+// string that is not wiped: a lone surrogate becomes U+FFFD, which the password then
+// holds like any other character.
 void AppendUtf8(TWipedBuffer& line, std::u16string_view units) {
   for (size_t i = 0; i < units.size();) {
     char32_t cp = NextCodePoint(units, i);
@@ -101,35 +103,20 @@ TLineRead ReadHiddenLine(std::string_view prompt, TWipedBuffer& line, size_t lim
   return result;
 }
 
-TLineRead ReadInputLine(TWipedBuffer& line, size_t limit) {
-  line.clear();
-  ::_setmode(::_fileno(stdin), _O_BINARY);
-  bool any = false;
-  for (;;) {
-    unsigned char byte = 0;
-    const int n = ::_read(0, &byte, 1);
-    if (n < 0) return TLineRead::Failed;
-    if (n == 0) return any ? TLineRead::Ok : TLineRead::End;
-    any = true;
-    if (byte == '\n') break;
-    if (line.size() == limit) {
-      while (::_read(0, &byte, 1) == 1 && byte != '\n') {
-      }
-      line.clear();
-      return TLineRead::TooLong;
-    }
-    line.push_back(byte);
-  }
-  if (!line.empty() && line[line.size() - 1] == '\r') line.resize(line.size() - 1);
-  return TLineRead::Ok;
-}
-
 void PrepareUtf8Output() {
   std::fflush(stdout);
   std::fflush(stderr);
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
   ::SetConsoleOutputCP(CP_UTF8);
+}
+
+int native::ReadInputByte(unsigned char& byte) {
+  // Binary mode: the bytes as they come, CR LF left for the line reader to take apart.
+  static const bool binary = ::_setmode(::_fileno(stdin), _O_BINARY) != -1;
+  static_cast<void>(binary);
+  const int n = ::_read(0, &byte, 1);
+  return n < 0 ? -1 : n;
 }
 
 }  // namespace platform

@@ -6,46 +6,20 @@
 #include <utility>
 #include <vector>
 
-#include "core/CoreTestSupport.h"
+#include "cli/CliSupport.h"
 #include "core/PasswordGenerator.h"
 #include "rsa/LbRSA.h"
 
 namespace {
 
-using namespace coretest;
-
-struct Result {
-  int rc = -1;
-  std::string out, err;
-};
-
-Result RunCli(const std::vector<std::string>& args) {
-  TempDir io;
-  Result r;
-  r.rc = testsystem::RunProgram(testsystem::PathOf(TOVEK_CLI_PATH), args, io / "out", io / "err");
-  r.out = ReadFile(io / "out");
-  r.err = ReadFile(io / "err");
-  return r;
-}
-
-Result Cli(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--dir", Utf8(dir.path())});
-  return RunCli(args);
-}
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using namespace clitest;
 
 // A folder made by init, with a vault imported from two entries.
 struct Book {
   Book() {
-    EXPECT_EQ(Cli(dir, {"init"}).rc, 0);
-    WriteFile(dir / "in.csv",
-              "\xEF\xBB\xBF"
-              "a,ida,pwa,ua,1,2\r\n\"x,y\",idx,\"\"\"p\",ux,,\r\n");
-    const Result r = Cli(dir, {"import", Utf8(dir / "in.csv")});
-    EXPECT_EQ(r.rc, 0) << r.err;
+    InitAndImport(dir, "in.csv",
+                  "\xEF\xBB\xBF"
+                  "a,ida,pwa,ua,1,2\r\n\"x,y\",idx,\"\"\"p\",ux,,\r\n");
   }
   TempDir dir;
 };

@@ -7,59 +7,48 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/CoreTestSupport.h"
+#include "cli/CliSupport.h"
 
 namespace {
 
-using namespace coretest;
+using namespace clitest;
 using namespace std::chrono_literals;
 
-struct Result {
-  int rc = -1;
-  std::string out, err;
-};
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-// tovek-cli --dir DIR ARGS... with `input` as its standard input (a file, never a
-// terminal).
-Result Cli(const TempDir& dir, std::vector<std::string> args, const std::string& input = "") {
-  TempDir io;
-  WriteFile(io / "in", input);
-  args.insert(args.begin(), {"--dir", Utf8(dir.path())});
-  Result r;
-  r.rc = testsystem::RunProgram(testsystem::PathOf(TOVEK_CLI_PATH), args, io / "out", io / "err",
-                                io / "in");
-  r.out = ReadFile(io / "out");
-  r.err = ReadFile(io / "err");
-  return r;
+// tovek-cli --dir DIR ARGS... with `input` as its standard input: here always a file,
+// never a terminal.
+Result NoTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                  const std::string& input = "") {
+  return Cli(dir, args, input);
 }
 
 Result Stdin(const TempDir& dir, std::vector<std::string> args, const std::string& lines) {
   args.insert(args.begin(), "--password-stdin");
-  return Cli(dir, args, lines);
+  return NoTerminal(dir, args, lines);
 }
 
 const char kList[] = "0\ta\n1\tx,y\n";
 
+// Whether both key files of the folder are sealed with a password.
+bool PairSealed(const TempDir& dir) {
+  return IsSealedKeyFile(U(dir / "TOVEK.Pub")) && IsSealedKeyFile(U(dir / "TOVEK.Pri"));
+}
+
+// The key files and the vault of a folder.
+std::map<std::string, std::string> FolderFiles(const TempDir& dir) {
+  auto files = Snapshot(dir);
+  files.erase("TOVEK.lock");
+  return files;
+}
+
 // A folder made by init, with a vault of two entries.
 struct Book {
   Book() {
-    EXPECT_EQ(Cli(dir, {"init"}).rc, 0);
-    WriteFile(dir / "in.csv", "a,ida,pwa,ua,1,2\r\n\"x,y\",idx,\"\"\"p\",ux,,\r\n");
-    const Result r = Cli(dir, {"import", Utf8(dir / "in.csv")});
-    EXPECT_EQ(r.rc, 0) << r.err;
+    InitAndImport(dir, "in.csv", "a,ida,pwa,ua,1,2\r\n\"x,y\",idx,\"\"\"p\",ux,,\r\n");
     fs::remove(dir / "in.csv");
-  }
-  bool Sealed() const {
-    return IsSealedKeyFile(U(dir / "TOVEK.Pub")) && IsSealedKeyFile(U(dir / "TOVEK.Pri"));
   }
   TempDir dir;
 };
@@ -69,7 +58,7 @@ TEST(CliPassword, SetChangeAndRemove) {
   Result r = Stdin(book.dir, {"passwd"}, "eins\n");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "設定しました")) << r.out;
-  EXPECT_TRUE(book.Sealed());
+  EXPECT_TRUE(PairSealed(book.dir));
   r = Stdin(book.dir, {"check"}, "eins\n");
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "マスターパスワード: あり")) << r.out;
@@ -78,7 +67,7 @@ TEST(CliPassword, SetChangeAndRemove) {
   // Changed: the current one, then the new one, one line each (CR LF taken as well).
   r = Stdin(book.dir, {"passwd"}, "eins\r\nzwei\r\n");
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_TRUE(book.Sealed());
+  EXPECT_TRUE(PairSealed(book.dir));
   r = Stdin(book.dir, {"list"}, "eins\n");
   EXPECT_EQ(r.rc, 3);
   EXPECT_TRUE(Has(r.err, "パスワードが違うか")) << r.err;
@@ -89,11 +78,11 @@ TEST(CliPassword, SetChangeAndRemove) {
 
   r = Stdin(book.dir, {"passwd", "--remove"}, "zwei\n");
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_FALSE(book.Sealed());
-  r = Cli(book.dir, {"check"});
+  EXPECT_FALSE(PairSealed(book.dir));
+  r = NoTerminal(book.dir, {"check"});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "マスターパスワード: なし")) << r.out;
-  EXPECT_EQ(Cli(book.dir, {"list"}).out, kList);
+  EXPECT_EQ(NoTerminal(book.dir, {"list"}).out, kList);
 }
 
 // Every refusal exits with its code and leaves every file as it was.
@@ -119,34 +108,28 @@ TEST(CliPassword, RefusalsChangeNothing) {
       {{"list", "--remove"}, true, "", 2, "--remove"},
       {{"list", "--master-password"}, true, "", 2, "--master-password"},
   };
-  auto files = [&] {
-    auto f = Snapshot(book.dir);
-    f.erase("TOVEK.lock");
-    return f;
-  };
-  const auto before = files();
+  const auto before = FolderFiles(book.dir);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.input);
     const Result r =
-        c.fromStdin ? Stdin(book.dir, c.args, c.input) : Cli(book.dir, c.args, c.input);
+        c.fromStdin ? Stdin(book.dir, c.args, c.input) : NoTerminal(book.dir, c.args, c.input);
     EXPECT_EQ(r.rc, c.rc) << r.err;
     EXPECT_TRUE(Has(r.err + r.out, c.said)) << r.err << r.out;
-    EXPECT_EQ(files(), before);
+    EXPECT_EQ(FolderFiles(book.dir), before);
   }
   // On a folder without a master password there is nothing to remove.
   Book plain;
   const Result r = Stdin(plain.dir, {"passwd", "--remove"}, "x\n");
   EXPECT_EQ(r.rc, 1);
   EXPECT_TRUE(Has(r.err, "設定されていません")) << r.err;
-  EXPECT_FALSE(plain.Sealed());
+  EXPECT_FALSE(PairSealed(plain.dir));
 }
 
 TEST(CliPassword, InitWithAMasterPasswordMakesASealedPair) {
   TempDir dir;
   Result r = Stdin(dir, {"init", "--master-password"}, "anfang\n");
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_TRUE(IsSealedKeyFile(U(dir / "TOVEK.Pub")));
-  EXPECT_TRUE(IsSealedKeyFile(U(dir / "TOVEK.Pri")));
+  EXPECT_TRUE(PairSealed(dir));
   for (const char* name : {"TOVEK.Pub", "TOVEK.Pri"}) {
     EXPECT_EQ(OwnerOnlyProblem(dir / name), "") << name;
   }
@@ -157,16 +140,9 @@ TEST(CliPassword, InitWithAMasterPasswordMakesASealedPair) {
   EXPECT_EQ(r.out, "0\ta\n") << r.err;
   // No password, no pair.
   TempDir none;
-  r = Cli(none, {"init", "--master-password"});
+  r = NoTerminal(none, {"init", "--master-password"});
   EXPECT_EQ(r.rc, 4);
   EXPECT_TRUE(Snapshot(none).empty());
-}
-
-// The key files and the vault of a folder.
-std::map<std::string, std::string> FolderFiles(const TempDir& dir) {
-  auto files = Snapshot(dir);
-  files.erase("TOVEK.lock");
-  return files;
 }
 
 void Restore(const TempDir& dir, const std::map<std::string, std::string>& files) {
@@ -185,16 +161,14 @@ bool AnyChangeFile(const TempDir& dir) {
 // key files sealed exactly when a password opened them.
 bool OpensWith(const TempDir& dir, const char* password) {
   const Result r =
-      password ? Stdin(dir, {"list"}, std::string(password) + "\n") : Cli(dir, {"list"});
+      password ? Stdin(dir, {"list"}, std::string(password) + "\n") : NoTerminal(dir, {"list"});
   if (r.rc != 0) {
     // Not this state: the password is wrong or missing, nothing else.
     EXPECT_TRUE(r.rc == 3 || r.rc == 4) << r.rc << " " << r.err;
     return false;
   }
   EXPECT_EQ(r.out, kList);
-  const bool sealed =
-      IsSealedKeyFile(U(dir / "TOVEK.Pub")) && IsSealedKeyFile(U(dir / "TOVEK.Pri"));
-  return r.out == kList && sealed == (password != nullptr);
+  return r.out == kList && PairSealed(dir) == (password != nullptr);
 }
 
 // Kills (SIGKILL; TerminateProcess on Windows) at moments spread over a passwd that sets,
@@ -229,19 +203,12 @@ TEST(CliPassword, KilledAtAnyMomentItOpensInTheOldOrTheNewState) {
   Book plain, sealed;
   ASSERT_EQ(Stdin(sealed.dir, {"passwd"}, "alt\n").rc, 0);
   TempDir io;
-  WriteFile(io / "in-set", ops[0].input);
-  WriteFile(io / "in-change", ops[1].input);
-  WriteFile(io / "in-remove", ops[2].input);
   for (const Op& op : ops) {
+    WriteFile(io / "in", op.input);
     const auto files = FolderFiles(op.before ? sealed.dir : plain.dir);
     std::vector<std::string> args = {"--password-stdin"};
     args.insert(args.end(), op.args.begin(), op.args.end());
-    auto start = [&](const TempDir& dir) {
-      std::vector<std::string> all = {"--dir", Utf8(dir.path())};
-      all.insert(all.end(), args.begin(), args.end());
-      return testsystem::StartProgram(TOVEK_CLI_PATH, all, io / "out", io / "err",
-                                      io / ("in-" + std::string(op.what)));
-    };
+    auto start = [&](const TempDir& dir) { return Start(io, dir, args, io / "in"); };
     // The measured run.
     std::chrono::microseconds run{}, written{};
     {
@@ -259,7 +226,8 @@ TEST(CliPassword, KilledAtAnyMomentItOpensInTheOldOrTheNewState) {
         }
         std::this_thread::sleep_for(200us);
       }
-      ASSERT_EQ(p->Wait(), 0) << ReadFile(io / "err");
+      const Result r = Wait(p);
+      ASSERT_EQ(r.rc, 0) << r.err;
       run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                   started);
       if (!seen) written = run / 2;
@@ -280,7 +248,7 @@ TEST(CliPassword, KilledAtAnyMomentItOpensInTheOldOrTheNewState) {
       {
         auto p = start(dir);
         std::this_thread::sleep_for(std::max(delay, std::chrono::microseconds(0)));
-        p->Kill();
+        p.program->Kill();
       }
       // The state without a password first: trying it costs no key derivation.
       const bool newFirst = op.after == nullptr;
@@ -292,11 +260,7 @@ TEST(CliPassword, KilledAtAnyMomentItOpensInTheOldOrTheNewState) {
         EXPECT_TRUE(OpensWith(dir, second));
         inNew += newFirst ? 0 : 1;
       }
-      for (const auto& [name, bytes] : Snapshot(dir)) {
-        EXPECT_TRUE(name == "TOVEK.Pub" || name == "TOVEK.Pri" || name == "TOVEK.dic" ||
-                    name == "TOVEK.lock")
-            << name;
-      }
+      EXPECT_EQ(Strays(dir), std::vector<std::string>{});
     }
     EXPECT_GT(inNew, 0) << op.what;  // the later kills came after a finished change
   }

@@ -4,97 +4,49 @@
 
 #include <chrono>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/CoreTestSupport.h"
+#include "cli/CliSupport.h"
 #include "platform/FileLock.h"
 
 namespace {
 
-using namespace coretest;
+using namespace clitest;
 using namespace std::chrono_literals;
-
-struct Process {
-  std::unique_ptr<testsystem::TProgram> program;
-  fs::path out, err;
-};
-
-struct Result {
-  int rc = -1;
-  std::string out, err;
-};
-
-// Starts tovek-cli --dir DIR ARGS... without waiting for it.
-Process Start(const TempDir& io, const TempDir& dir, const std::vector<std::string>& args) {
-  static int serial = 0;
-  Process p;
-  p.out = io / ("out" + std::to_string(++serial));
-  p.err = io / ("err" + std::to_string(serial));
-  std::vector<std::string> all = {"--dir", Utf8(dir.path())};
-  all.insert(all.end(), args.begin(), args.end());
-  p.program = testsystem::StartProgram(TOVEK_CLI_PATH, all, p.out, p.err);
-  return p;
-}
-
-Result Wait(const Process& p) {
-  Result r;
-  r.rc = p.program->Wait();
-  r.out = ReadFile(p.out);
-  r.err = ReadFile(p.err);
-  return r;
-}
-
-Result RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-  TempDir io;
-  return Wait(Start(io, dir, args));
-}
 
 // tovek-cli check on a folder whose writer was just killed. A check that ends without a
 // word (no output, an exit code not its own) did not run at all: under Wine a program
 // started right after a kill has, once in many thousand starts, ended so. That says nothing
 // about the folder, so it is started once more, and it is written to the log.
 Result CheckAfterKill(const TempDir& dir) {
-  Result r = RunCli(dir, {"check"});
+  Result r = Cli(dir, {"check"});
   if (r.rc != 0 && r.out.empty() && r.err.empty()) {
     std::cerr << "tovek-cli check ended without a word (exit code " << r.rc
               << "); started once more\n";
-    r = RunCli(dir, {"check"});
+    r = Cli(dir, {"check"});
   }
   return r;
 }
 
-// A CSV file of `n` entries whose titles start with `tag`.
-void WriteCsv(const fs::path& path, const std::string& tag, int n) {
+// A CSV text of `n` entries whose titles start with `tag`.
+std::string Csv(const std::string& tag, int n) {
   std::string csv;
   for (int i = 0; i < n; ++i) {
     csv += tag + std::to_string(i) + ",user" + std::to_string(i) + ",password " +
            std::to_string(i * 7919) + ",https://example.com/" + std::to_string(i) + ",,\r\n";
   }
-  WriteFile(path, csv);
+  return csv;
 }
 
-// The temporary files and anything else but the folder's own four files.
-std::vector<std::string> Strays(const TempDir& dir) {
-  std::vector<std::string> strays;
-  for (const auto& [name, content] : Snapshot(dir)) {
-    if (name != "TOVEK.dic" && name != "TOVEK.Pub" && name != "TOVEK.Pri" && name != "TOVEK.lock" &&
-        !name.ends_with(".csv")) {
-      strays.push_back(name);
-    }
-  }
-  return strays;
+void WriteCsv(const fs::path& path, const std::string& tag, int n) {
+  WriteFile(path, Csv(tag, n));
 }
 
 // A program folder with a key pair and a vault of one entry.
 struct Book {
-  Book() {
-    EXPECT_EQ(RunCli(dir, {"init"}).rc, 0);
-    WriteCsv(dir / "one.csv", "one", 1);
-    EXPECT_EQ(RunCli(dir, {"import", Utf8(dir / "one.csv")}).rc, 0);
-  }
+  Book() { InitAndImport(dir, "one.csv", Csv("one", 1)); }
   TempDir dir;
 };
 
@@ -111,14 +63,14 @@ TEST(CliWriters, ImportsAtOnceTakeTurnsAndOneWholeBookRemains) {
     EXPECT_EQ(ra.rc, 0) << ra.err;
     EXPECT_EQ(rc.rc, 0) << rc.err;
     // The vault holds one of the two books whole.
-    const Result check = RunCli(b.dir, {"check"});
+    const Result check = Cli(b.dir, {"check"});
     ASSERT_EQ(check.rc, 0) << check.err;
     const bool isA = check.out.find("項目数: 3000") != std::string::npos;
     const bool isB = check.out.find("項目数: 2000") != std::string::npos;
     EXPECT_TRUE(isA || isB) << check.out;
-    const Result first = RunCli(b.dir, {"show", "0"});
+    const Result first = Cli(b.dir, {"show", "0"});
     EXPECT_NE(first.out.find(isA ? "Title: a0" : "Title: b0"), std::string::npos) << first.out;
-    EXPECT_TRUE(Strays(b.dir).empty());
+    EXPECT_TRUE(Strays(b.dir, ".csv").empty());
   }
 }
 
@@ -130,14 +82,14 @@ TEST(CliWriters, AHeldLockStopsWritersNotReaders) {
     platform::TFileLock held;
     ASSERT_EQ(held.TryLock(U(b.dir / "TOVEK.lock")), 0);
     const auto start = std::chrono::steady_clock::now();
-    const Result r = RunCli(b.dir, {"import", Utf8(b.dir / "two.csv")});
+    const Result r = Cli(b.dir, {"import", Utf8(b.dir / "two.csv")});
     EXPECT_GE(std::chrono::steady_clock::now() - start, 2s);  // it waited before giving up
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find(Utf8(b.dir / "TOVEK.lock")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("書き込み中"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(b.dir / "TOVEK.dic"), vault);
     // Reading goes on meanwhile.
-    const Result list = RunCli(b.dir, {"list"});
+    const Result list = Cli(b.dir, {"list"});
     EXPECT_EQ(list.rc, 0) << list.err;
     EXPECT_EQ(list.out, "0\tone0\n");
   }
@@ -150,9 +102,9 @@ TEST(CliWriters, AHeldLockStopsWritersNotReaders) {
   }
   ASSERT_EQ(ReadFile(io / "holder.out"), "locked\n");
   holder->Kill();
-  const Result r = RunCli(b.dir, {"import", Utf8(b.dir / "two.csv")});
+  const Result r = Cli(b.dir, {"import", Utf8(b.dir / "two.csv")});
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(RunCli(b.dir, {"list"}).out, "0\ttwo0\n1\ttwo1\n");
+  EXPECT_EQ(Cli(b.dir, {"list"}).out, "0\ttwo0\n1\ttwo1\n");
 }
 
 // Kills (SIGKILL; TerminateProcess on Windows) at moments spread over an import: the vault is
@@ -171,9 +123,9 @@ TEST(CliWriters, AnImportKilledAtAnyMomentLeavesOneWholeBook) {
     EXPECT_TRUE(check.out.find("項目数: 1\n") != std::string::npos ||
                 check.out.find("項目数: 20000\n") != std::string::npos)
         << check.out;
-    EXPECT_TRUE(Strays(b.dir).empty());
+    EXPECT_TRUE(Strays(b.dir, ".csv").empty());
     // Back to the book of one entry for the next round.
-    ASSERT_EQ(RunCli(b.dir, {"import", Utf8(b.dir / "one.csv")}).rc, 0);
+    ASSERT_EQ(Cli(b.dir, {"import", Utf8(b.dir / "one.csv")}).rc, 0);
   }
 }
 
@@ -187,7 +139,7 @@ TEST(CliWriters, AnInitKilledAtAnyMomentLeavesAWholePairOrNone) {
   const auto started = std::chrono::steady_clock::now();
   {
     TempDir dir;
-    ASSERT_EQ(RunCli(dir, {"init"}).rc, 0);
+    ASSERT_EQ(Cli(dir, {"init"}).rc, 0);
   }
   const auto span = 2 * std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - started);
@@ -206,8 +158,8 @@ TEST(CliWriters, AnInitKilledAtAnyMomentLeavesAWholePairOrNone) {
     } else {
       EXPECT_NE(check.err.find("がありません"), std::string::npos)
           << "exit code " << check.rc << ": " << check.err;
-      ASSERT_EQ(RunCli(dir, {"init"}).rc, 0);
-      check = RunCli(dir, {"check"});
+      ASSERT_EQ(Cli(dir, {"init"}).rc, 0);
+      check = Cli(dir, {"check"});
       EXPECT_EQ(check.rc, 0) << check.err;
     }
     EXPECT_TRUE(Strays(dir).empty());
@@ -238,19 +190,19 @@ TEST(CliWriters, TwoFoldersLinkedToOneVaultTakeOneLock) {
     }
     ASSERT_EQ(ReadFile(io / "holder.out"), "locked\n");
     for (const TempDir* dir : {&a.dir, &b}) {
-      const Result r = RunCli(*dir, {"import", Utf8(a.dir / "two.csv")});
+      const Result r = Cli(*dir, {"import", Utf8(a.dir / "two.csv")});
       EXPECT_EQ(r.rc, 1);
       EXPECT_NE(r.err.find(Utf8(shared / "TOVEK.lock")), std::string::npos) << r.err;
-      EXPECT_EQ(RunCli(*dir, {"list"}).rc, 0);
+      EXPECT_EQ(Cli(*dir, {"list"}).rc, 0);
       EXPECT_TRUE(fs::exists(shared / "TOVEK.dic.0123456789ab.tmp"));
     }
     EXPECT_EQ(ReadFile(shared / "TOVEK.dic"), vault);
     holder->Kill();
   }
-  const Result r = RunCli(b, {"import", Utf8(a.dir / "two.csv")});
+  const Result r = Cli(b, {"import", Utf8(a.dir / "two.csv")});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_FALSE(fs::exists(shared / "TOVEK.dic.0123456789ab.tmp"));
-  EXPECT_EQ(RunCli(a.dir, {"list"}).out, "0\ttwo0\n1\ttwo1\n");
+  EXPECT_EQ(Cli(a.dir, {"list"}).out, "0\ttwo0\n1\ttwo1\n");
 }
 #endif
 }  // namespace

@@ -1,9 +1,6 @@
 // The component's life cycle, base folders, file errors, section operations and
 // the number of file rewrites.
-#include <cstdlib>
-#include <functional>
 #include <new>
-#include <vector>
 
 #include "IniFixture.h"
 #include "platform/SysError.h"
@@ -124,16 +121,7 @@ TEST_F(IniTest, ComponentWithoutFileNameReadsNothingAndCannotWrite) {
 
 TEST_F(IniTest, FolderInPlaceOfTheFile) {
   std::filesystem::create_directories(testsystem::PathOf(Path()));
-  TExIniFile ini;
-  try {
-    ini.SetFileName(Path16());
-    FAIL() << "a folder was read as a settings file";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(Message(e),
-              platform::ToUtf8(platform::Format(u"ファイル %s は開けません。 %s ",
-                                                {Path16(), u"ファイルではなくフォルダーです。"})));
-  }
-  EXPECT_THROW(ini.WriteString(u"s", u"k", u"v"), EFOpenError);
+  ExpectRefused("t.ini", u"ファイルではなくフォルダーです。");
   EXPECT_TRUE(std::filesystem::is_directory(testsystem::PathOf(Path())));
 }
 
@@ -141,25 +129,10 @@ TEST_F(IniTest, FolderInPlaceOfTheFile) {
 // writes nothing; so is anything but a regular file (each system's kinds of file:
 // posix/ and win32/NonFileSettingsTest.cpp).
 TEST_F(IniTest, SettingsFileTooLarge) {
-  struct Case {
-    const char* name;
-    std::function<void(const std::string&)> make;
-    std::u16string reason;
-  };
-  const std::vector<Case> cases = {
-      {"too large",
-       [](const std::string& p) {
-         std::ofstream(testsystem::PathOf(p)).close();
-         std::filesystem::resize_file(testsystem::PathOf(p), settings::kSettingsSizeLimit + 1);
-       },
-       u"ファイルが大きすぎます。"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    const std::string name = std::string(k.name) + ".ini";
-    k.make(Path(name));
-    ExpectRefused(name, k.reason);
-  }
+  std::ofstream(testsystem::PathOf(Path("too large.ini"))).close();
+  std::filesystem::resize_file(testsystem::PathOf(Path("too large.ini")),
+                               settings::kSettingsSizeLimit + 1);
+  ExpectRefused("too large.ini", u"ファイルが大きすぎます。");
   // Exactly 1 MiB is read.
   const std::string tail = "\n[s]\nk=3\n";
   Put(std::string(settings::kSettingsSizeLimit - tail.size(), ';') + tail, "limit.ini");
